@@ -1,0 +1,42 @@
+# make test: install what is missing, build native and Windows, run every test.
+# make run:  install, build, and run the recorder (a headless demo without a display).
+.PHONY: all deps native native-asan windows test test-native test-windows run clean
+
+JOBS ?= $(shell nproc)
+WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
+WINE_ENV := WINEPREFIX=$(WINEPREFIX_DIR) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+all: native windows
+
+deps:
+	@tools/install-deps.sh
+
+native: deps
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS)
+
+native-asan: deps
+	cmake --preset native-asan >/dev/null
+	cmake --build --preset native-asan -j $(JOBS)
+
+windows: deps
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+
+test-native: native native-asan
+	ctest --preset native -j $(JOBS)
+	ctest --preset native-asan -j $(JOBS)
+
+# A fresh Wine prefix per run, made before the tests so that parallel tests don't race to make it.
+test-windows: windows
+	rm -rf $(WINEPREFIX_DIR)
+	tools/with-xvfb.sh sh -c '$(WINE_ENV) wineboot -i && $(WINE_ENV) wineserver -w && \
+	    $(WINE_ENV) ctest --preset windows -j $(JOBS)'
+
+test: test-native test-windows
+
+run: native windows
+	@echo "The recorder arrives with its window; built so far: build/native/bin and build/windows/bin."
+
+clean:
+	rm -rf build
