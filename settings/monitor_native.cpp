@@ -1,7 +1,7 @@
-// Without a display there is no monitor list to ask. The saved rectangle is trusted as long as
-// it has an area, since an inverted one cannot meet any monitor.
+// Without a display there is no monitor list to ask, so a saved rectangle is trusted; the
+// loader has already refused one without area.
 #include "settings/monitor.h"
 
-bool rect_meets_a_monitor(const rect32& rect) {
-    return rect.left < rect.right && rect.top < rect.bottom;
+bool rect_meets_a_monitor(const rect32&) {
+    return true;
 }

@@ -10,6 +10,15 @@ constexpr uint64_t settings_file_limit_bytes = 8192;
 constexpr rect32 default_window_rect{100, 100, 500, 400};
 constexpr uint32_t max_palette_bits = 8;
 
+// A window needs a positive width and height that the window code can compute in 32 bits. An
+// inverted rectangle meets no monitor on Windows either; saying so here keeps every platform
+// alike.
+bool has_usable_area(const rect32& r) {
+    const int64_t width = int64_t{r.right} - r.left;
+    const int64_t height = int64_t{r.bottom} - r.top;
+    return width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX;
+}
+
 }  // namespace
 
 rekko_settings::rekko_settings() {
@@ -37,8 +46,7 @@ void rekko_settings::load_settings() {
     } else if (palette > max_palette_bits) {
         palette = max_palette_bits;
     }
-    const rect32& r = window_rect;
-    if (r.left == r.right || r.top == r.bottom || !meets_a_monitor(r)) {
+    if (!has_usable_area(window_rect) || !meets_a_monitor(window_rect)) {
         window_rect = default_window_rect;
     }
 }

@@ -28,7 +28,10 @@ const unsigned_case unsigned_cases[] = {
     {"30\0\0"s, true, 30, ini_form::decimal},  // trailing NUL bytes are trimmed
     {"4294967295", true, 4294967295u, ini_form::decimal},
     {"-5", true, 4294967291u, ini_form::decimal},  // scanf's %u takes a sign
-    {"0xZZ", false, 7, ini_form::prefixed_hex},    // the form switches even so
+    // %x itself takes leading whitespace and a "0x" of its own.
+    {"0x 1e", true, 30, ini_form::prefixed_hex},
+    {"0x0x1e", true, 30, ini_form::prefixed_hex},
+    {"0xZZ", false, 7, ini_form::prefixed_hex},  // the form switches even so
     {"0x", false, 7, ini_form::prefixed_hex},
     {"30fps", false, 7, ini_form::decimal},
     {"30,", false, 7, ini_form::decimal},

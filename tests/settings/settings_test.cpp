@@ -142,6 +142,7 @@ TEST_F(settings_test, bounds_and_the_window_rectangle_are_enforced_on_load) {
         {"window_rect 50 10 50 300", 100, 8, 3, false, {100, 100, 500, 400}},
         {"window_rect 10 50 300 50", 100, 8, 3, false, {100, 100, 500, 400}},
         {"window_rect 500 400 100 100", 100, 8, 3, false, {100, 100, 500, 400}},
+        {"window_rect -2147483648 0 2147483647 300", 100, 8, 3, false, {100, 100, 500, 400}},
         {"window_rect 1920 0 2400 300", 100, 8, 3, false, {100, 100, 500, 400}},
         {"window_rect -800 -600 0 0", 100, 8, 3, false, {100, 100, 500, 400}},
         {"window_rect 1919 1079 2400 1500", 100, 8, 3, false, {1919, 1079, 2400, 1500}},
