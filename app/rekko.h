@@ -104,3 +104,10 @@ void show_error_message(const wchar_t* text);
 
 // Monotonic microseconds from the performance counter; any thread.
 uint64_t clock_us();
+
+// What the user is told when a capture cannot start or cannot be finished.
+inline constexpr wchar_t text_capture_failed[] =
+    L"Regrettably something somewhere didn't work. Capture failed.";
+inline constexpr wchar_t text_index_refused[] =
+    L"Failed to create a temporary capture file.\nIs another capture already running?";
+inline constexpr wchar_t text_gif_failed[] = L"Failed to create the final GIF file";
