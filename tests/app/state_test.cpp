@@ -6,12 +6,6 @@
 #include "app/ticks.h"
 #include "tests/app/recorder_fixture.h"
 
-namespace {
-
-const std::wstring failure = L"Regrettably something somewhere didn't work. Capture failed.";
-
-}  // namespace
-
 class recorder_states : public recorder_fixture {
   protected:
     void key(WPARAM virtual_key) { SendMessageW(window, WM_KEYDOWN, virtual_key, 0); }
@@ -146,7 +140,8 @@ TEST_F(recorder_states, a_failed_grab_ends_the_capture_with_a_message_and_not_th
     record_a_frame();
     recorder->capture_failed = true;  // what the grabber does when a grab fails
     ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }));
-    EXPECT_EQ(boxes.texts()[0], failure);
+    EXPECT_EQ(boxes.texts()[0],
+              L"Regrettably something somewhere didn't work. Capture failed.");
     EXPECT_EQ(recorder->state, state_idle);
     EXPECT_TRUE(capture_files().empty());
 
