@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/rekko.h"
+#include "app/ticks.h"
 #include "text/text.h"
 
 namespace {
@@ -24,9 +25,8 @@ double grab_rate(uint64_t ticks, int64_t elapsed) {
 void rekko::update_status() {
     std::wstring text;
     if (state == state_countdown) {
-        // A signed difference, so the display stays right when the tick counter wraps.
-        const int32_t left_ms = static_cast<int32_t>(countdown_end_ms - GetTickCount());
-        text = format_wstring(L"Starting in %.1lf ...", left_ms / 1000.0);
+        text = format_wstring(L"Starting in %.1lf ...",
+                              ms_until(countdown_end_ms, GetTickCount()) / 1000.0);
     } else if (state == state_recording) {
         const int64_t elapsed = elapsed_us(start_us);
         text = L"Recording...";

@@ -9,6 +9,7 @@
 
 #include "app/paint.h"
 #include "app/rekko.h"
+#include "app/ticks.h"
 
 namespace {
 
@@ -65,12 +66,9 @@ bool rekko::on_message(msg_record& m) {
                 // capture must not cancel the countdown of the next one.
                 if ((state == state_recording || state == state_profiling) && capture_failed) {
                     stop_capture(true);
-                    show_error_message(
-                        L"Regrettably something somewhere didn't work. Capture failed.");
+                    show_error_message(text_capture_failed);
                 }
-                // A signed difference, so a countdown survives the wrap of the tick counter.
-                if (state == state_countdown &&
-                    static_cast<int32_t>(GetTickCount() - countdown_end_ms) >= 0) {
+                if (state == state_countdown && ms_until(countdown_end_ms, GetTickCount()) <= 0) {
                     KillTimer(handle, timer_capture);
                     start_capture(state_recording);
                 }
