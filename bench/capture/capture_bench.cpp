@@ -13,7 +13,8 @@
 #include <memory>
 
 #include "app/rekko.h"
-#include "tests/win/screen_scene.h"
+#include "tests/app/recorder_fixture.h"
+#include "tests/win/backdrop.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void place_area(rekko& recorder, int32_t x, int32_t y, int32_t width, int32_t he
     const int32_t extra_height = (outer.bottom - outer.top) - client.bottom;
     MoveWindow(recorder.handle, x - (origin.x - outer.left), y - (origin.y - outer.top),
                width + extra_width, height + extra_height, TRUE);
-    pump_until([] { return false; }, 200);
+    pump_for(200);
 }
 
 RECT area_of(rekko& recorder) {
