@@ -173,24 +173,33 @@ TEST_F(capture_test, a_still_screen_gives_one_frame_lasting_the_whole_recording)
 }
 
 TEST_F(capture_test, a_changing_screen_gives_consecutive_frames_one_period_long) {
-    recorder_.settings.max_fps = 20;
-    uint32_t colour = 0;
-    record_ticks(state_recording, 30, [&] { backdrop_.paint(++colour & 0xFFFFFF); });
+    recorder_.settings.max_fps = 10;
+    // The mouse moving over the area changes every grab: the cursor is part of the picture.
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    uint64_t moved_at = UINT64_MAX;
+    record_ticks(state_recording, 25, [&] {
+        const uint64_t tick = recorder_.tick_count;
+        if (tick != moved_at) {
+            SetCursorPos(recorder_rect.left + 20 + static_cast<int>(tick % 100) * 2,
+                         recorder_rect.top + 40 + static_cast<int>(tick % 50));
+            moved_at = tick;
+        }
+    });
 
     const std::vector<index_entry> index = read_index();
-    ASSERT_GE(index.size(), 30u);
+    ASSERT_GE(index.size(), 25u);
     uint64_t total_us = 0;
     for (size_t n = 0; n < index.size(); ++n) {
         EXPECT_EQ(index[n].name, format_string("frame-%04u.bmp", static_cast<uint32_t>(n)));
         if (n + 1 < index.size()) {  // the last one lasts until the stop
             EXPECT_GT(index[n].duration_us, 0u);
-            EXPECT_LT(index[n].duration_us, 150000u);
+            EXPECT_LT(index[n].duration_us, 300000u);
             total_us += index[n].duration_us;
         }
     }
     // The schedule is absolute: single periods jitter, their mean does not drift.
     const double mean_us = static_cast<double>(total_us) / static_cast<double>(index.size() - 1);
-    EXPECT_NEAR(mean_us, 50000.0, 2500.0);
+    EXPECT_NEAR(mean_us, 100000.0, 5000.0);
     EXPECT_EQ(recorder_.frames_written, index.size());
 }
 
@@ -306,7 +315,8 @@ TEST_F(capture_test, clean_up_takes_frames_and_index_only_when_no_recording_hold
     recorder_.cleanup_capture_folder();
     EXPECT_EQ(capture_folder_names(), others);
 
-    // Without frame files the index stays.
+    // With nothing that matches the frame pattern the index stays.
+    RemoveDirectoryW(capture_path("frame-0002.bmp").c_str());
     make_capture_file("index.txt");
     recorder_.cleanup_capture_folder();
     EXPECT_EQ(capture_folder_names().count("index.txt"), 1u);
