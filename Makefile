@@ -1,6 +1,6 @@
 # make test: install what is missing, build native and Windows, run every test.
 # make run:  install, build, and run the recorder (a headless demo without a display).
-.PHONY: all deps native native-asan windows test test-native test-windows run clean
+.PHONY: all deps native native-asan windows test test-native test-windows run bench bench-capture clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -35,8 +35,14 @@ test-windows: windows
 
 test: test-native test-windows
 
-run: native windows
-	@echo "The recorder arrives with its window; built so far: build/native/bin and build/windows/bin."
+run: windows
+	tools/demo.sh build/windows/bin/uRekko.exe
+
+# Capture speed on a private display large enough for a 1280 x 720 area.
+bench-capture: windows
+	XVFB_SCREEN=1920x1080x24 tools/with-xvfb.sh sh -c '$(WINE_ENV) wine build/windows/bin/capture_bench.exe'
+
+bench: bench-capture
 
 clean:
 	rm -rf build

@@ -1,0 +1,157 @@
+// Capture speed on the real screen, under the recorder's own start_capture and grabber:
+//   1. profiling against a bare BitBlt loop over the same area, at 400 x 300 and 1280 x 720;
+//   2. a recording at max_fps 100 of a 400 x 300 scene that changes all the time;
+//   3. the highest max_fps a recording of a changing 1280 x 720 scene holds.
+// A rate "holds" when the grabs per second lie within 2 % of max_fps and every grab, each one
+// showing a new picture, was written as a frame. Needs a screen larger than 1280 x 720 (the
+// window's border lies around the area). Prints one line per figure.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/rekko.h"
+#include "tests/win/screen_scene.h"
+
+namespace {
+
+constexpr double run_seconds = 3.0;
+
+struct run_result {
+    double grabs_per_second = 0;
+    uint64_t ticks = 0;
+    uint64_t frames = 0;
+};
+
+// Places the recorder so that its client area is exactly width x height at (x, y).
+void place_area(rekko& recorder, int32_t x, int32_t y, int32_t width, int32_t height) {
+    RECT outer;
+    RECT client;
+    GetWindowRect(recorder.handle, &outer);
+    GetClientRect(recorder.handle, &client);
+    POINT origin{0, 0};
+    ClientToScreen(recorder.handle, &origin);
+    const int32_t extra_width = (outer.right - outer.left) - client.right;
+    const int32_t extra_height = (outer.bottom - outer.top) - client.bottom;
+    MoveWindow(recorder.handle, x - (origin.x - outer.left), y - (origin.y - outer.top),
+               width + extra_width, height + extra_height, TRUE);
+    pump_until([] { return false; }, 200);
+}
+
+RECT area_of(rekko& recorder) {
+    RECT client;
+    GetClientRect(recorder.handle, &client);
+    POINT corners[2] = {{0, 0}, {client.right, client.bottom}};
+    ClientToScreen(recorder.handle, &corners[0]);
+    ClientToScreen(recorder.handle, &corners[1]);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+double bare_bitblt_rate(const RECT& area) {
+    const int32_t width = area.right - area.left;
+    const int32_t height = area.bottom - area.top;
+    zel_window_dc screen;
+    screen.handle = GetDC(nullptr);
+    zel_memory_dc target;
+    if (!target.create(width, height, screen.handle, true, false)) {
+        return 0;
+    }
+    uint64_t grabs = 0;
+    const uint64_t start_us = clock_us();
+    uint64_t elapsed_us = 0;
+    while (elapsed_us < run_seconds * 1e6) {
+        BitBlt(target.handle, 0, 0, width, height, screen.handle, area.left, area.top, SRCCOPY);
+        ++grabs;
+        elapsed_us = clock_us() - start_us;
+    }
+    return static_cast<double>(grabs) * 1e6 / static_cast<double>(elapsed_us);
+}
+
+// One capture of the given mode for run_seconds; with a scene, a new colour at every pump.
+run_result capture(rekko& recorder, uint32_t mode, backdrop* scene) {
+    uint32_t colour = 0;
+    recorder.start_capture(mode);
+    pump_until(
+        [&] {
+            if (scene != nullptr) {
+                scene->paint(++colour & 0xFFFFFF);
+            }
+            return clock_us() - recorder.start_us >= run_seconds * 1e6;
+        },
+        60000);
+    const uint64_t ticks = recorder.tick_count;
+    const uint64_t elapsed_us = clock_us() - recorder.start_us;
+    const uint64_t frames = recorder.frames_written;
+    recorder.stop_capture(true);
+    return {static_cast<double>(ticks) * 1e6 / static_cast<double>(elapsed_us), ticks, frames};
+}
+
+bool holds(const run_result& result, uint32_t max_fps) {
+    return std::fabs(result.grabs_per_second - max_fps) <= 0.02 * max_fps &&
+           result.frames == result.ticks;
+}
+
+}  // namespace
+
+int main() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::filesystem::path folder = std::filesystem::path(temp) / L"rekko-capture-bench";
+    std::filesystem::remove_all(folder);
+    auto recorder = std::make_unique<rekko>();
+    if (!recorder->init(folder.wstring())) {
+        return 1;
+    }
+    recorder->settings.window_rect = {100, 100, 500, 400};
+    if (!recorder->create_recorder_window()) {
+        return 1;
+    }
+    backdrop scene({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    scene.paint(RGB(40, 90, 160));
+    SetWindowPos(recorder->handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+
+    const SIZE sizes[2] = {{400, 300}, {1280, 720}};
+    for (const SIZE& size : sizes) {
+        place_area(*recorder, 20, 60, size.cx, size.cy);
+        const RECT area = area_of(*recorder);
+        const double bare = bare_bitblt_rate(area);
+        const run_result profiling = capture(*recorder, state_profiling, nullptr);
+        // Profiling stops at 1000 grabs a second by design.
+        const double reachable = bare < 1000 ? bare : 1000;
+        std::printf("profiling %ldx%ld: %.1f grabs/s, bare BitBlt loop %.1f/s, ratio %.1f %%\n",
+                    area.right - area.left, area.bottom - area.top, profiling.grabs_per_second,
+                    bare, 100.0 * profiling.grabs_per_second / reachable);
+    }
+
+    place_area(*recorder, 20, 60, 400, 300);
+    recorder->settings.max_fps = 100;
+    const run_result at_100 = capture(*recorder, state_recording, &scene);
+    std::printf("recording 400x300 at max_fps 100: %.2f grabs/s, %llu of %llu grabs written: %s\n",
+                at_100.grabs_per_second, static_cast<unsigned long long>(at_100.frames),
+                static_cast<unsigned long long>(at_100.ticks),
+                holds(at_100, 100) ? "holds" : "does not hold");
+
+    place_area(*recorder, 20, 60, 1280, 720);
+    uint32_t highest = 0;
+    for (uint32_t max_fps : {5u, 10u, 15u, 20u, 25u, 30u, 40u, 50u, 60u, 75u, 100u}) {
+        recorder->settings.max_fps = max_fps;
+        const run_result result = capture(*recorder, state_recording, &scene);
+        std::printf("recording 1280x720 at max_fps %lu: %.2f grabs/s, %llu of %llu written\n",
+                    static_cast<unsigned long>(max_fps), result.grabs_per_second,
+                    static_cast<unsigned long long>(result.frames),
+                    static_cast<unsigned long long>(result.ticks));
+        if (!holds(result, max_fps)) {
+            break;
+        }
+        highest = max_fps;
+    }
+    std::printf("recording 1280x720: highest max_fps held %lu\n",
+                static_cast<unsigned long>(highest));
+
+    recorder->destroy();
+    recorder.reset();
+    std::filesystem::remove_all(folder);
+    return 0;
+}
