@@ -98,7 +98,10 @@ using recorder_painting = recorder_fixture;
 TEST_F(recorder_painting, framed_area_shows_what_lies_beneath_inside_one_green_pixel) {
     // Away from where the other window tests put their frames.
     backdrop below(RECT{700, 500, 1220, 920});
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // Wine stacks the X windows in the order they were shown: showing the frame again puts it
+    // above the backdrop made after it.
+    ShowWindow(window, SW_HIDE);
+    ShowWindow(window, SW_SHOW);
     // The usual size, and the smallest the frame can take.
     const SIZE sizes[] = {{400, 300}, {1, 1}};
     for (const SIZE& size : sizes) {

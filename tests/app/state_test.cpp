@@ -73,6 +73,16 @@ TEST_F(recorder_states, every_record_key_cancels_a_countdown_without_files) {
     EXPECT_TRUE(capture_files().empty());
 }
 
+TEST_F(recorder_states, a_countdown_too_long_for_the_tick_counter_still_waits) {
+    recorder->settings.countdown = UINT32_MAX;  // seconds; in milliseconds past 32 bits
+    key(VK_F1);
+    pump_for(100);
+    EXPECT_EQ(recorder->state, state_countdown);
+    EXPECT_TRUE(window_text(window).starts_with(L"Starting in 21474")) << "24.8 days";
+    key(VK_F1);
+    EXPECT_EQ(recorder->state, state_idle);
+}
+
 TEST_F(recorder_states, record_without_countdown_starts_at_once) {
     recorder->settings.countdown = 3;
     hold_keys({VK_CONTROL});
