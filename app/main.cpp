@@ -1,7 +1,8 @@
 // Entry of uRekko.exe: a windows-subsystem program, so no console appears; the wide argument
 // vector comes from the command line.
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "app/startup.h"
 

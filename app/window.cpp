@@ -17,6 +17,13 @@ bool key_down(int virtual_key) {
     return (GetKeyState(virtual_key) & 0x8000) != 0;
 }
 
+// The countdown in milliseconds. A deadline more than half the tick counter's range ahead
+// (24.8 days) would read as passed, so a longer setting waits that long.
+uint32_t countdown_ms(uint32_t seconds) {
+    constexpr uint32_t longest_ms = INT32_MAX;
+    return seconds > longest_ms / 1000 ? longest_ms : seconds * 1000;
+}
+
 bool same_rect(const rect32& a, const rect32& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -170,7 +177,7 @@ bool rekko::on_command(uint16_t id) {
                 stop_capture(false);
             } else if (settings.countdown != 0) {
                 state = state_countdown;
-                countdown_end_ms = GetTickCount() + settings.countdown * 1000u;
+                countdown_end_ms = GetTickCount() + countdown_ms(settings.countdown);
                 SetTimer(handle, timer_capture, 10, nullptr);
             } else {
                 start_capture(state_recording);

@@ -15,8 +15,8 @@ TEST(fill_rect, paints_opaque_translucent_and_invisible_colours) {
         COLORREF inside;
     } cases[] = {
         {0xFF00FF00, {1, 1, 4, 4}, RGB(0, 255, 0)},
-        {0xFF000000, {1, 1, 4, 4}, RGB(1, 0, 0)},  // black is painted as red 1
-        {0x00FFFFFF, {1, 1, 4, 4}, blue},          // alpha 0 paints nothing
+        {0xFF000000, {1, 1, 4, 4}, RGB(1, 0, 0)},      // black is painted as red 1
+        {0x00FFFFFF, {1, 1, 4, 4}, blue},              // alpha 0 paints nothing
         {0x800000FF, {4, 4, 1, 1}, RGB(128, 0, 127)},  // half red over blue, corners reversed
     };
     for (auto& c : cases) {
@@ -47,8 +47,8 @@ class backdrop {
         window_class.lpszClassName = L"rekko_test_backdrop";
         RegisterClassW(&window_class);
         handle = CreateWindowExW(0, L"rekko_test_backdrop", L"", WS_POPUP | WS_VISIBLE, area.left,
-                                 area.top, area.right - area.left, area.bottom - area.top,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 area.top, area.right - area.left, area.bottom - area.top, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     ~backdrop() { DestroyWindow(handle); }
     backdrop(const backdrop&) = delete;
@@ -60,7 +60,9 @@ class backdrop {
 class screenshot {
   public:
     explicit screenshot(const RECT& area)
-        : left(area.left), top(area.top), width(area.right - area.left),
+        : left(area.left),
+          top(area.top),
+          width(area.right - area.left),
           pixels(static_cast<size_t>(width) * (area.bottom - area.top)) {
         const int height = area.bottom - area.top;
         HDC screen = GetDC(nullptr);
@@ -96,7 +98,10 @@ using recorder_painting = recorder_fixture;
 TEST_F(recorder_painting, framed_area_shows_what_lies_beneath_inside_one_green_pixel) {
     // Away from where the other window tests put their frames.
     backdrop below(RECT{700, 500, 1220, 920});
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // Wine stacks the X windows in the order they were shown: showing the frame again puts it
+    // above the backdrop made after it.
+    ShowWindow(window, SW_HIDE);
+    ShowWindow(window, SW_SHOW);
     // The usual size, and the smallest the frame can take.
     const SIZE sizes[] = {{400, 300}, {1, 1}};
     for (const SIZE& size : sizes) {

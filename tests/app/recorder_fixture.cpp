@@ -4,13 +4,15 @@
 #include <atomic>
 
 #include "diag/file_handle.h"
+#include "tests/win/message_box.h"
 
 std::wstring make_test_folder() {
     static std::atomic<int> serial{0};
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"rekko-app-" + std::to_wstring(GetCurrentProcessId()) +
-                          L"-" + std::to_wstring(serial++) + L"\\";
+    std::wstring folder = std::wstring(temp) + L"rekko-app-" +
+                          std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(serial++) + L"\\";
     remove_tree(folder);
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
@@ -160,26 +162,23 @@ HICON message_box_watcher::last_icon() {
 
 namespace {
 
-struct box_contents {
-    std::wstring text;
-    HICON icon = nullptr;  // the box's own; copy before it closes
-};
-
-BOOL CALLBACK read_box_child(HWND child, LPARAM data) {
-    auto* contents = reinterpret_cast<box_contents*>(data);
-    wchar_t class_name[64] = {};
-    GetClassNameW(child, class_name, 64);
-    if (lstrcmpiW(class_name, L"Static") != 0) {
-        return TRUE;
-    }
-    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-        contents->icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
-    } else if (contents->text.empty()) {
-        contents->text = window_text(child);
-    }
-    return TRUE;
+// The icon a message box shows, or null; the box's own, to be copied before it closes.
+HICON message_box_icon(HWND box) {
+    HICON icon = nullptr;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM found) -> BOOL {
+            if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                *reinterpret_cast<HICON*>(found) =
+                    reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&icon));
+    return icon;
 }
 
+// Only this process's boxes: the tests of other programs may run beside this one.
 BOOL CALLBACK find_box(HWND window, LPARAM data) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
@@ -209,17 +208,17 @@ void message_box_watcher::watch() {
             Sleep(10);
             continue;
         }
-        box_contents contents;
-        EnumChildWindows(box, read_box_child, reinterpret_cast<LPARAM>(&contents));
+        const std::wstring text = message_box_text(box);
+        const HICON icon = message_box_icon(box);
         {
             std::lock_guard<std::mutex> hold(lock_);
-            texts_.push_back(contents.text);
+            texts_.push_back(text);
             if (last_icon_ != nullptr) {
                 DestroyIcon(last_icon_);
             }
-            last_icon_ = contents.icon != nullptr ? CopyIcon(contents.icon) : nullptr;
+            last_icon_ = icon != nullptr ? CopyIcon(icon) : nullptr;
         }
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        close_message_box(box);
         while (IsWindow(box)) {
             Sleep(10);
         }

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "app/startup.h"
-#include "text/text.h"
 #include "tests/app/recorder_fixture.h"
+#include "text/text.h"
 
 namespace {
 
@@ -115,7 +115,8 @@ TEST_F(startup, tells_which_folder_cannot_be_created) {
         rekko recorder;
         message_box_watcher boxes;
         EXPECT_FALSE(recorder.init(folder + L"file\\ini"));
-        EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{L"Failed to create temporary ini folder."});
+        EXPECT_EQ(boxes.texts(),
+                  std::vector<std::wstring>{L"Failed to create temporary ini folder."});
     }
     {
         CreateDirectoryW((folder + L"ini").c_str(), nullptr);
@@ -124,7 +125,8 @@ TEST_F(startup, tells_which_folder_cannot_be_created) {
         rekko recorder;
         message_box_watcher boxes;
         EXPECT_FALSE(recorder.init(folder + L"ini"));
-        EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{L"Failed to create temporary work folder."});
+        EXPECT_EQ(boxes.texts(),
+                  std::vector<std::wstring>{L"Failed to create temporary work folder."});
     }
 }
 

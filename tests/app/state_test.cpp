@@ -19,7 +19,8 @@ class recorder_states : public recorder_fixture {
     }
     std::vector<std::wstring> capture_files() { return list_files(recorder->capture_folder); }
     bool minimize_grayed() {
-        const UINT item = GetMenuState(GetSystemMenu(window, FALSE), command_minimize, MF_BYCOMMAND);
+        const UINT item =
+            GetMenuState(GetSystemMenu(window, FALSE), command_minimize, MF_BYCOMMAND);
         return (item & MF_GRAYED) != 0;
     }
 };
@@ -48,7 +49,11 @@ TEST_F(recorder_states, every_record_key_cancels_a_countdown_without_files) {
     recorder->settings.countdown = 30;
     const std::function<void()> cancels[] = {
         [&] { key(VK_F1); },
-        [&] { hold_keys({VK_CONTROL}); key(VK_F1); hold_keys({}); },
+        [&] {
+            hold_keys({VK_CONTROL});
+            key(VK_F1);
+            hold_keys({});
+        },
         [&] { key(VK_F2); },
         [&] { key(VK_ESCAPE); },
         [&] { command(command_record); },
@@ -66,6 +71,16 @@ TEST_F(recorder_states, every_record_key_cancels_a_countdown_without_files) {
         EXPECT_EQ(recorder->state, state_idle);
     }
     EXPECT_TRUE(capture_files().empty());
+}
+
+TEST_F(recorder_states, a_countdown_too_long_for_the_tick_counter_still_waits) {
+    recorder->settings.countdown = UINT32_MAX;  // seconds; in milliseconds past 32 bits
+    key(VK_F1);
+    pump_for(100);
+    EXPECT_EQ(recorder->state, state_countdown);
+    EXPECT_TRUE(window_text(window).starts_with(L"Starting in 21474")) << "24.8 days";
+    key(VK_F1);
+    EXPECT_EQ(recorder->state, state_idle);
 }
 
 TEST_F(recorder_states, record_without_countdown_starts_at_once) {
@@ -140,8 +155,7 @@ TEST_F(recorder_states, a_failed_grab_ends_the_capture_with_a_message_and_not_th
     record_a_frame();
     recorder->capture_failed = true;  // what the grabber does when a grab fails
     ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }));
-    EXPECT_EQ(boxes.texts()[0],
-              L"Regrettably something somewhere didn't work. Capture failed.");
+    EXPECT_EQ(boxes.texts()[0], L"Regrettably something somewhere didn't work. Capture failed.");
     EXPECT_EQ(recorder->state, state_idle);
     EXPECT_TRUE(capture_files().empty());
 
@@ -202,8 +216,11 @@ TEST(ms_until, is_right_across_the_wrap_of_the_tick_counter) {
         uint32_t deadline, now;
         int32_t expected;
     } cases[] = {
-        {1000, 400, 600},       {400, 1000, -600},          {0x00000700, 0xFFFFFF00, 0x800},
-        {0xFFFFFF00, 0x00000100, -0x200}, {5, 5, 0},
+        {1000, 400, 600},
+        {400, 1000, -600},
+        {0x00000700, 0xFFFFFF00, 0x800},
+        {0xFFFFFF00, 0x00000100, -0x200},
+        {5, 5, 0},
     };
     for (auto& c : cases) {
         EXPECT_EQ(ms_until(c.deadline, c.now), c.expected) << c.deadline << " " << c.now;

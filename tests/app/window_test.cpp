@@ -89,8 +89,8 @@ TEST_F(recorder_window, arrow_keys_move_and_size_the_frame_one_pixel_at_a_time) 
         {{VK_CONTROL, VK_SHIFT, VK_DOWN}, {0, 1, 0, 0}, true},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.change.left << c.change.top << c.change.right
-                                        << c.change.bottom);
+        SCOPED_TRACE(testing::Message()
+                     << c.change.left << c.change.top << c.change.right << c.change.bottom);
         const RECT before = window_rect(window);
         hold_keys(c.keys);
         SendMessageW(window, WM_KEYDOWN, *(c.keys.end() - 1), 0);
@@ -134,8 +134,9 @@ TEST_F(recorder_window, a_mouse_move_or_size_shows_the_size_and_saves_a_changed_
 TEST_F(recorder_window, hit_test_refuses_sizing_borders_while_not_idle) {
     const RECT r = window_rect(window);
     const LPARAM right_border = MAKELPARAM(r.right - 1, (r.top + r.bottom) / 2);
-    const LPARAM caption = MAKELPARAM((r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYFRAME) +
-                                                                  GetSystemMetrics(SM_CYCAPTION) / 2);
+    const LPARAM caption =
+        MAKELPARAM((r.left + r.right) / 2,
+                   r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2);
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, right_border), HTRIGHT);
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, caption), HTCAPTION);
     recorder->settings.countdown = 30;
@@ -187,8 +188,8 @@ TEST_F(recorder_window, about_shows_the_version_of_the_program_with_its_icon) {
     SendMessageW(window, WM_SYSCOMMAND, command_about, 0);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], std::wstring(rekko_title) + L" " +
-                                    utf8_to_wide(format_version(*info)) +
-                                    L"\nMade by the " + rekko_title + L" developers.");
+                                    utf8_to_wide(format_version(*info)) + L"\nMade by the " +
+                                    rekko_title + L" developers.");
     // The program's own icon, not one of the standard message-box icons.
     HICON shown = boxes.last_icon();
     ASSERT_NE(shown, nullptr);
