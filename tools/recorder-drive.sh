@@ -27,7 +27,7 @@ windows_path() {
 
 # The recorder's X window of the process $1, once it shows.
 window_of() {
-    xdotool search --pid "$1" --name 'Rekko' 2>/dev/null | head -n 1
+    xdotool search --all --onlyvisible --pid "$1" --name 'Rekko' 2>/dev/null | head -n 1
 }
 
 caption() {
@@ -49,6 +49,13 @@ press() {
     xdotool key "$2"
 }
 
+# press, setting key_ms to the moment between focusing and the key.
+timed_press() {
+    xdotool windowfocus "$1"
+    key_ms=$(now_ms)
+    xdotool key "$2"
+}
+
 # Starts the recorder with "-c" folder $1; sets pid and window once it is idle.
 start_recorder() {
     wine "$exe" -c "$(windows_path "$1")" &
@@ -61,13 +68,12 @@ start_recorder() {
 # F1, at least $3 seconds of recording, F1; waits for out.gif in folder $2. Sets recording_ms,
 # the time between the two key presses.
 record() {
-    t0=$(now_ms)
-    press "$1" F1
+    timed_press "$1" F1
+    t0=$key_ms
     wait_for 30 caption_has "$1" "Recording" || fail "not recording: $(caption "$1")"
     wait_for 60 recorded_for "$1" "$3" || fail "recording stalled: $(caption "$1")"
-    t1=$(now_ms)
-    press "$1" F1
-    recording_ms=$((t1 - t0))
+    timed_press "$1" F1
+    recording_ms=$((key_ms - t0))
     wait_for 120 caption_has "$1" "F1 to record" || fail "not idle after the stop: $(caption "$1")"
     [ -s "$2/out.gif" ] || fail "no out.gif"
 }

@@ -14,6 +14,7 @@
 #include "settings/ini_file.h"
 #include "tests/app/recorder_fixture.h"
 #include "tests/win/backdrop.h"
+#include "tests/win/moving_cursor.h"
 #include "text/text.h"
 
 namespace {
@@ -172,34 +173,43 @@ TEST_F(capture_test, a_still_screen_gives_one_frame_lasting_the_whole_recording)
     EXPECT_TRUE(pixels_unlike("frame-0000.bmp", still_colour).empty());
 }
 
-TEST_F(capture_test, a_changing_screen_gives_consecutive_frames_one_period_long) {
+TEST_F(capture_test, a_changing_screen_gives_a_frame_per_grab_one_period_long) {
     recorder_.settings.max_fps = 10;
-    // The mouse moving over the area changes every grab: the cursor is part of the picture.
+    constexpr uint64_t period_us = 100000;
+    // On a busy machine the test's thread may be too late for some grabs; those are left out.
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    uint64_t moved_at = UINT64_MAX;
+    moving_cursor scene({recorder_rect.left + 20, recorder_rect.top + 60}, 200);
     record_ticks(state_recording, 25, [&] {
-        const uint64_t tick = recorder_.tick_count;
-        if (tick != moved_at) {
-            SetCursorPos(recorder_rect.left + 20 + static_cast<int>(tick % 100) * 2,
-                         recorder_rect.top + 40 + static_cast<int>(tick % 50));
-            moved_at = tick;
-        }
+        const uint64_t grabs = recorder_.tick_count;
+        scene.follow(grabs, clock_us() + 20000 < recorder_.start_us + grabs * period_us);
     });
+    const std::set<uint64_t>& moved_before = scene.moved_before;
 
     const std::vector<index_entry> index = read_index();
-    ASSERT_GE(index.size(), 25u);
-    uint64_t total_us = 0;
-    for (size_t n = 0; n < index.size(); ++n) {
-        EXPECT_EQ(index[n].name, format_string("frame-%04u.bmp", static_cast<uint32_t>(n)));
-        if (n + 1 < index.size()) {  // the last one lasts until the stop
-            EXPECT_GT(index[n].duration_us, 0u);
-            EXPECT_LT(index[n].duration_us, 300000u);
-            total_us += index[n].duration_us;
+    ASSERT_GE(moved_before.size(), 12u);
+    std::set<uint64_t> written;
+    for (const index_entry& entry : index) {
+        written.insert(std::stoull(entry.name.substr(6)));
+    }
+    for (uint64_t tick : moved_before) {
+        if (tick < recorder_.tick_count) {  // the stop may have come before that grab
+            EXPECT_EQ(written.count(tick), 1u) << "grab " << tick << " was new, not written";
         }
     }
-    // The schedule is absolute: single periods jitter, their mean does not drift.
-    const double mean_us = static_cast<double>(total_us) / static_cast<double>(index.size() - 1);
-    EXPECT_NEAR(mean_us, 100000.0, 5000.0);
+    // Each frame lasts until the next one was taken: whole periods on an absolute schedule,
+    // whose single lengths jitter while their mean does not drift.
+    uint64_t total_us = 0;
+    for (size_t n = 0; n + 1 < index.size(); ++n) {
+        const uint64_t periods =
+            std::stoull(index[n + 1].name.substr(6)) - std::stoull(index[n].name.substr(6));
+        EXPECT_GT(index[n].duration_us, 0u);
+        EXPECT_LT(index[n].duration_us, (periods + 2) * period_us);
+        total_us += index[n].duration_us;
+    }
+    const uint64_t first_to_last = *written.rbegin() - *written.begin();
+    ASSERT_GE(first_to_last, 20u);
+    EXPECT_NEAR(static_cast<double>(total_us) / static_cast<double>(first_to_last), 100000.0,
+                5000.0);
     EXPECT_EQ(recorder_.frames_written, index.size());
 }
 

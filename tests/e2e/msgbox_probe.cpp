@@ -1,6 +1,8 @@
 // Test helper, run under Wine beside the recorder: waits for a message box captioned "μRekko",
 // prints its text as UTF-8 to standard output and presses its OK button.
 // Usage: msgbox_probe [timeout_ms]; exit code 0 when a box was found, 1 on timeout.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +24,8 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(50);
         box = find_rekko_message_box();
     }
+    // Binary: the text's line breaks come out as they are, not as CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
     std::fputs(wide_to_utf8(message_box_text(box)).c_str(), stdout);
     std::fflush(stdout);
     close_message_box(box);

@@ -23,7 +23,11 @@ export WINEPREFIX
 work=$(mktemp -d /tmp/rekko-e2e.XXXXXX)
 scene_pid=""
 cleanup() {
-    [ -n "$scene_pid" ] && kill "$scene_pid" 2>/dev/null
+    # A recorder left running by a failed check ends with the test, and so does the scene.
+    for started in ${first_pid:-} ${pid:-} $scene_pid; do
+        kill "$started" 2>/dev/null
+    done
+    wait 2>/dev/null
     mountpoint -q "$work/full" 2>/dev/null && umount "$work/full"
     rm -rf "$work"
 }
@@ -93,8 +97,8 @@ printf 'countdown 0\nwindow_rect 300 200 700 500\nlazy_cleanup 1\n' >"$work/b/uR
 start_recorder "$work/b"
 first=$window
 first_pid=$pid
-t0=$(now_ms)
-press "$first" F1
+timed_press "$first" F1
+t0=$key_ms
 wait_for 30 caption_has "$first" "Recording" || fail "first instance not recording"
 start_recorder "$work/b"
 second=$window
@@ -107,9 +111,8 @@ wait_for 30 caption_has "$second" "F1 to record" || fail "second instance not id
 close_recorder "$second" "$second_pid"
 caption_has "$first" "Recording" || fail "first instance stopped: $(caption "$first")"
 wait_for 60 recorded_for "$first" 2.5 || fail "first recording stalled: $(caption "$first")"
-t1=$(now_ms)
-press "$first" F1
-recording_ms=$((t1 - t0))
+timed_press "$first" F1
+recording_ms=$((key_ms - t0))
 wait_for 120 caption_has "$first" "F1 to record" || fail "first instance not idle after the stop"
 capture="$work/b/Capture"
 delay_cs=$(gif_delay_cs "$capture/out.gif")
