@@ -1,6 +1,7 @@
 // Helpers for the tests that create the real recorder window and drive it with messages on the
-// test's own thread: a private folder per test, a message pump that waits for a condition, the
-// keyboard state that GetKeyState reports, and a watcher that reads and closes message boxes.
+// test's own thread (pump_until of screen_scene.h waits for a condition): a private folder per
+// test, the keyboard state that GetKeyState reports, and a watcher that reads and closes message
+// boxes.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/rekko.h"
+#include "tests/win/screen_scene.h"
 
 // A new empty folder under the temporary folder, ending in a backslash.
 std::wstring make_test_folder();
@@ -25,8 +27,6 @@ std::vector<std::wstring> list_files(const std::wstring& folder);
 bool file_exists(const std::wstring& path);
 void write_text_file(const std::wstring& path, const std::string& text);
 
-// Dispatches this thread's messages until done() holds; false after timeout_ms without it.
-bool pump_until(const std::function<bool()>& done, DWORD timeout_ms = 20000);
 // Dispatches this thread's messages for a while, for checks that something does not happen.
 void pump_for(DWORD milliseconds);
 
@@ -34,6 +34,8 @@ void pump_for(DWORD milliseconds);
 void hold_keys(std::initializer_list<int> keys);
 
 std::wstring window_text(HWND window);
+// A 32-bit DIB whose rows run from the top, for reading pixels as 0x00RRGGBB.
+BITMAPINFO top_down_rgb32(int width, int height);
 // The icon drawn at 32 x 32 on white, as 0x00RRGGBB values row by row.
 std::vector<uint32_t> icon_pixels(HICON icon);
 
