@@ -1,8 +1,9 @@
 // Turning the finished recording into "out.gif": the compilation itself lives in gif/; here it
 // gets the recording's frame size and settings, shows its progress in the caption, and the
 // finished file is handed to the shell for viewing.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 #include "app/rekko.h"
 #include "gif/compile.h"

@@ -14,13 +14,18 @@
 
 namespace {
 
-// The seven counters in their declared order, for the diagnostic lines.
-std::string counters_text() {
+// The diagnostic line of a refused surface: the error code(s), the size, the reference as given,
+// the desktop window, the reference used and the seven counters in their declared order.
+void trace_refusal(const std::string& codes, int32_t width, int32_t height, HDC given, HWND desktop,
+                   HDC used) {
     const gdi_counters& c = shared_gdi_counters();
-    return format_string("%ld %ld %ld %ld %ld %ld %ld\n", c.desktop_found.load(),
-                         c.desktop_missing.load(), c.screen_dc_taken.load(),
-                         c.screen_dc_refused.load(), c.compatible_made.load(),
-                         c.compatible_refused.load(), c.dib_sections_made.load());
+    const std::string line =
+        codes + format_string(", %ld x %ld, %p %p %p, %ld %ld %ld %ld %ld %ld %ld\n", width, height,
+                              given, desktop, used, c.desktop_found.load(),
+                              c.desktop_missing.load(), c.screen_dc_taken.load(),
+                              c.screen_dc_refused.load(), c.compatible_made.load(),
+                              c.compatible_refused.load(), c.dib_sections_made.load());
+    OutputDebugStringA(line.c_str());
 }
 
 // The screen context borrowed when the caller gives no reference; given back when this ends.
@@ -62,11 +67,8 @@ bool zel_memory_dc::create(int32_t width, int32_t height, HDC reference, bool us
     handle = CreateCompatibleDC(reference);
     if (!handle) {
         if (must_succeed) {
-            const DWORD error = GetLastError();
-            OutputDebugStringA((format_string("%lu, %ld x %ld, %p %p %p, ", error, width, height,
-                                              given, desktop, reference) +
-                                counters_text())
-                                   .c_str());
+            trace_refusal(format_string("%lu", GetLastError()), width, height, given, desktop,
+                          reference);
         }
         return false;
     }
@@ -83,6 +85,7 @@ bool zel_memory_dc::create(int32_t width, int32_t height, HDC reference, bool us
     }
     if (!bitmap) {
         // 32 bits per pixel, rows bottom-up, bytes B G R A in memory.
+        static_assert(sizeof(BITMAPV5HEADER) == 124);
         BITMAPV5HEADER header{};
         header.bV5Size = sizeof(header);
         header.bV5Width = width;
@@ -99,12 +102,8 @@ bool zel_memory_dc::create(int32_t width, int32_t height, HDC reference, bool us
                                   DIB_RGB_COLORS, &pixels, nullptr, 0);
         if (!bitmap) {
             if (must_succeed) {
-                const DWORD error = GetLastError();
-                OutputDebugStringA(
-                    (format_string("%lu %lu, %ld x %ld, %p %p %p, ", error, compatible_error, width,
-                                   height, given, desktop, reference) +
-                     counters_text())
-                        .c_str());
+                trace_refusal(format_string("%lu %lu", GetLastError(), compatible_error), width,
+                              height, given, desktop, reference);
             }
             release();
             return false;

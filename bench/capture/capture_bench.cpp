@@ -1,23 +1,26 @@
 // Capture speed on the real screen, under the recorder's own start_capture and grabber:
 //   1. profiling against a bare BitBlt loop over the same area, at 400 x 300 and 1280 x 720;
-//   2. a recording at max_fps 100 of a 400 x 300 scene that changes all the time;
-//   3. the highest max_fps a recording of a changing 1280 x 720 scene holds.
+//   2. a recording at max_fps 100 of a 400 x 300 area where the mouse moves all the time;
+//   3. the highest max_fps a recording of a changing 1280 x 720 area holds.
 // A rate "holds" when the grabs per second lie within 2 % of max_fps and every grab, each one
 // showing a new picture, was written as a frame. Needs a screen larger than 1280 x 720 (the
 // window's border lies around the area). Prints one line per figure.
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "app/rekko.h"
-#include "tests/win/screen_scene.h"
+#include "tests/app/recorder_fixture.h"
+#include "tests/win/backdrop.h"
 
 namespace {
 
-constexpr double run_seconds = 3.0;
+constexpr double run_seconds = 3.0;  // the bare loop; a capture runs for a number of grabs
 
 struct run_result {
     double grabs_per_second = 0;
@@ -37,7 +40,7 @@ void place_area(rekko& recorder, int32_t x, int32_t y, int32_t width, int32_t he
     const int32_t extra_height = (outer.bottom - outer.top) - client.bottom;
     MoveWindow(recorder.handle, x - (origin.x - outer.left), y - (origin.y - outer.top),
                width + extra_width, height + extra_height, TRUE);
-    pump_until([] { return false; }, 200);
+    pump_for(200);
 }
 
 RECT area_of(rekko& recorder) {
@@ -69,23 +72,35 @@ double bare_bitblt_rate(const RECT& area) {
     return static_cast<double>(grabs) * 1e6 / static_cast<double>(elapsed_us);
 }
 
-// One capture of the given mode for run_seconds; with a scene, a new colour at every pump.
-run_result capture(rekko& recorder, uint32_t mode, backdrop* scene) {
-    uint32_t colour = 0;
-    recorder.start_capture(mode);
-    pump_until(
-        [&] {
-            if (scene != nullptr) {
-                scene->paint(++colour & 0xFFFFFF);
+// One capture of the given mode until it has done the given number of grabs. A changing area is
+// the mouse moved along its top right after each grab: the cursor is part of the next grab, and
+// a change in the top rows is found last by the comparison with the previous grab (the rows are
+// stored bottom-up).
+run_result capture(rekko& recorder, uint32_t mode, uint64_t grabs, bool changing) {
+    const RECT area = area_of(recorder);
+    std::atomic<bool> moving{changing};
+    std::thread mover([&] {
+        uint64_t moved_at = UINT64_MAX;
+        while (moving) {
+            const uint64_t tick = recorder.tick_count;
+            if (tick != moved_at) {
+                SetCursorPos(area.left + 10 + static_cast<int32_t>(tick % 300), area.top + 2);
+                moved_at = tick;
             }
-            return clock_us() - recorder.start_us >= run_seconds * 1e6;
-        },
-        60000);
-    const uint64_t ticks = recorder.tick_count;
-    const uint64_t elapsed_us = clock_us() - recorder.start_us;
-    const uint64_t frames = recorder.frames_written;
+            Sleep(1);
+        }
+    });
+    recorder.start_capture(mode);
+    pump_until([&] { return recorder.tick_count >= grabs; }, 120000);
     recorder.stop_capture(true);
-    return {static_cast<double>(ticks) * 1e6 / static_cast<double>(elapsed_us), ticks, frames};
+    // After the join the counters are final and agree with each other. The files stay (lazy
+    // clean-up) until the next capture starts, so the stop is quick.
+    const uint64_t elapsed_us = clock_us() - recorder.start_us;
+    moving = false;
+    mover.join();
+    // Grab 0 is due at the start, so n grabs span n - 1 periods.
+    return {static_cast<double>(recorder.tick_count - 1) * 1e6 / static_cast<double>(elapsed_us),
+            recorder.tick_count, recorder.frames_written};
 }
 
 bool holds(const run_result& result, uint32_t max_fps) {
@@ -105,19 +120,22 @@ int main() {
         return 1;
     }
     recorder->settings.window_rect = {100, 100, 500, 400};
+    recorder->settings.lazy_cleanup = true;
     if (!recorder->create_recorder_window()) {
         return 1;
     }
     backdrop scene({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
     scene.paint(RGB(40, 90, 160));
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     SetWindowPos(recorder->handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
+    // Profiling: its grab rate against the rate of BitBlt alone, in the same run.
     const SIZE sizes[2] = {{400, 300}, {1280, 720}};
     for (const SIZE& size : sizes) {
         place_area(*recorder, 20, 60, size.cx, size.cy);
         const RECT area = area_of(*recorder);
         const double bare = bare_bitblt_rate(area);
-        const run_result profiling = capture(*recorder, state_profiling, nullptr);
+        const run_result profiling = capture(*recorder, state_profiling, 2000, false);
         // Profiling stops at 1000 grabs a second by design.
         const double reachable = bare < 1000 ? bare : 1000;
         std::printf("profiling %ldx%ld: %.1f grabs/s, bare BitBlt loop %.1f/s, ratio %.1f %%\n",
@@ -127,7 +145,7 @@ int main() {
 
     place_area(*recorder, 20, 60, 400, 300);
     recorder->settings.max_fps = 100;
-    const run_result at_100 = capture(*recorder, state_recording, &scene);
+    const run_result at_100 = capture(*recorder, state_recording, 500, true);
     std::printf("recording 400x300 at max_fps 100: %.2f grabs/s, %llu of %llu grabs written: %s\n",
                 at_100.grabs_per_second, static_cast<unsigned long long>(at_100.frames),
                 static_cast<unsigned long long>(at_100.ticks),
@@ -137,7 +155,7 @@ int main() {
     uint32_t highest = 0;
     for (uint32_t max_fps : {5u, 10u, 15u, 20u, 25u, 30u, 40u, 50u, 60u, 75u, 100u}) {
         recorder->settings.max_fps = max_fps;
-        const run_result result = capture(*recorder, state_recording, &scene);
+        const run_result result = capture(*recorder, state_recording, 5u * max_fps + 25, true);
         std::printf("recording 1280x720 at max_fps %lu: %.2f grabs/s, %llu of %llu written\n",
                     static_cast<unsigned long>(max_fps), result.grabs_per_second,
                     static_cast<unsigned long long>(result.frames),
@@ -150,6 +168,7 @@ int main() {
     std::printf("recording 1280x720: highest max_fps held %lu\n",
                 static_cast<unsigned long>(highest));
 
+    recorder->cleanup_capture_folder();
     recorder->destroy();
     recorder.reset();
     std::filesystem::remove_all(folder);

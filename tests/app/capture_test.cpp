@@ -4,56 +4,23 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/rekko.h"
 #include "gif/capture_format.h"
-#include "tests/win/message_box.h"
-#include "tests/win/screen_scene.h"
+#include "settings/ini_file.h"
+#include "tests/app/recorder_fixture.h"
+#include "tests/win/backdrop.h"
 #include "text/text.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Outer rectangle of the recorder window, away from where other windows of the suite appear.
 constexpr RECT recorder_rect{640, 520, 960, 760};
 constexpr COLORREF still_colour = RGB(40, 90, 160);
-
-// Closes the first message box of the recorder that appears while it lives, keeping its text.
-class message_box_answer {
-  public:
-    message_box_answer()
-        : thread_([this] {
-              const DWORD start_ms = GetTickCount();
-              while (GetTickCount() - start_ms < 30000) {
-                  if (HWND box = find_rekko_message_box()) {
-                      text_ = message_box_text(box);
-                      close_message_box(box);
-                      return;
-                  }
-                  Sleep(20);
-              }
-          }) {}
-    // Waits for the box to have been answered (or the watch to give up).
-    std::wstring text() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        return text_;
-    }
-    ~message_box_answer() { text(); }
-
-  private:
-    std::wstring text_;
-    std::thread thread_;
-};
 
 struct index_entry {
     std::string name;
@@ -63,12 +30,8 @@ struct index_entry {
 class capture_test : public testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        root_ = fs::path(temp) / (L"rekko-capture-" + utf8_to_wide(info->name()));
-        fs::remove_all(root_);
-        ASSERT_TRUE(recorder_.init(root_.wstring()));
+        root_ = make_test_folder();
+        ASSERT_TRUE(recorder_.init(root_));
         recorder_.settings.countdown = 0;
         recorder_.settings.lazy_cleanup = true;  // the files stay for the test to read
         recorder_.settings.window_rect = {recorder_rect.left, recorder_rect.top,
@@ -85,7 +48,7 @@ class capture_test : public testing::Test {
             recorder_.stop_capture(true);
         }
         recorder_.destroy();
-        fs::remove_all(root_);
+        remove_tree(root_);
     }
 
     COLORREF screen_pixel_at_centre() {
@@ -99,22 +62,14 @@ class capture_test : public testing::Test {
         return colour;
     }
 
-    fs::path capture_path(const std::string& name) const {
-        return fs::path(recorder_.capture_folder) / utf8_to_wide(name);
+    std::wstring capture_path(const std::string& name) const {
+        return recorder_.capture_folder + utf8_to_wide(name);
     }
 
+    // The whole file, or nothing when it cannot be read.
     std::string read_capture_file(const std::string& name) const {
-        file_handle file;
         std::string bytes;
-        uint64_t size = 0;
-        if (file.open(capture_path(name).wstring(), file_access::generic_read,
-                      file_access::share_read, file_access::open_existing, 0) &&
-            file.size(size)) {
-            bytes.resize(static_cast<size_t>(size));
-            if (!file.read(bytes.data(), static_cast<uint32_t>(size))) {
-                bytes.clear();
-            }
-        }
+        read_whole_file(capture_path(name), bytes, 1u << 30, nullptr);
         return bytes;
     }
 
@@ -129,21 +84,23 @@ class capture_test : public testing::Test {
         return entries;
     }
 
+    // Files and folders.
     std::set<std::string> capture_folder_names() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(recorder_.capture_folder)) {
-            names.insert(wide_to_utf8(entry.path().filename().wstring()));
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((recorder_.capture_folder + L"*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                names.insert(wide_to_utf8(found.cFileName));
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
         }
+        names.erase(".");
+        names.erase("..");
         return names;
     }
 
-    void make_capture_file(const std::string& name) {
-        file_handle file;
-        ASSERT_TRUE(file.open(capture_path(name).wstring(), file_access::generic_write,
-                              file_access::share_none, file_access::create_always,
-                              file_access::attribute_normal));
-        ASSERT_TRUE(file.write("x", 1));
-    }
+    void make_capture_file(const std::string& name) { write_text_file(capture_path(name), "x"); }
 
     // Records in the given mode until the grabber has done the given number of ticks, pumping
     // messages meanwhile (the timer refreshes the caption); returns the microseconds from the
@@ -183,7 +140,7 @@ class capture_test : public testing::Test {
         return unlike;
     }
 
-    fs::path root_;
+    std::wstring root_;
     backdrop backdrop_{{recorder_rect.left - 40, recorder_rect.top - 40, recorder_rect.right + 40,
                         recorder_rect.bottom + 40}};
     rekko recorder_;
@@ -216,24 +173,33 @@ TEST_F(capture_test, a_still_screen_gives_one_frame_lasting_the_whole_recording)
 }
 
 TEST_F(capture_test, a_changing_screen_gives_consecutive_frames_one_period_long) {
-    recorder_.settings.max_fps = 20;
-    uint32_t colour = 0;
-    record_ticks(state_recording, 30, [&] { backdrop_.paint(++colour & 0xFFFFFF); });
+    recorder_.settings.max_fps = 10;
+    // The mouse moving over the area changes every grab: the cursor is part of the picture.
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    uint64_t moved_at = UINT64_MAX;
+    record_ticks(state_recording, 25, [&] {
+        const uint64_t tick = recorder_.tick_count;
+        if (tick != moved_at) {
+            SetCursorPos(recorder_rect.left + 20 + static_cast<int>(tick % 100) * 2,
+                         recorder_rect.top + 40 + static_cast<int>(tick % 50));
+            moved_at = tick;
+        }
+    });
 
     const std::vector<index_entry> index = read_index();
-    ASSERT_GE(index.size(), 30u);
+    ASSERT_GE(index.size(), 25u);
     uint64_t total_us = 0;
     for (size_t n = 0; n < index.size(); ++n) {
         EXPECT_EQ(index[n].name, format_string("frame-%04u.bmp", static_cast<uint32_t>(n)));
         if (n + 1 < index.size()) {  // the last one lasts until the stop
             EXPECT_GT(index[n].duration_us, 0u);
-            EXPECT_LT(index[n].duration_us, 150000u);
+            EXPECT_LT(index[n].duration_us, 300000u);
             total_us += index[n].duration_us;
         }
     }
     // The schedule is absolute: single periods jitter, their mean does not drift.
     const double mean_us = static_cast<double>(total_us) / static_cast<double>(index.size() - 1);
-    EXPECT_NEAR(mean_us, 50000.0, 2500.0);
+    EXPECT_NEAR(mean_us, 100000.0, 5000.0);
     EXPECT_EQ(recorder_.frames_written, index.size());
 }
 
@@ -317,7 +283,7 @@ TEST_F(capture_test, a_stop_before_the_first_grab_leaves_an_empty_index) {
 
 TEST_F(capture_test, a_frame_file_that_cannot_be_created_fails_the_capture) {
     // A folder of that name stands where the first frame goes.
-    fs::create_directory(capture_path("frame-0000.bmp"));
+    CreateDirectoryW(capture_path("frame-0000.bmp").c_str(), nullptr);
     recorder_.start_capture(state_recording);
     // No messages are dispatched: the window's timer would report the failure in a box.
     const DWORD start_ms = GetTickCount();
@@ -335,12 +301,12 @@ TEST_F(capture_test, clean_up_takes_frames_and_index_only_when_no_recording_hold
          {"frame-0000.bmp", "frame-0003.bmp", "frame-10000.bmp", "out.gif", "frame-0001.txt"}) {
         make_capture_file(name);
     }
-    fs::create_directory(capture_path("frame-0002.bmp"));
+    CreateDirectoryW(capture_path("frame-0002.bmp").c_str(), nullptr);
     const std::set<std::string> others{"out.gif", "frame-0001.txt", "frame-0002.bmp"};
     {
         // Another instance recording into the folder holds its index open without sharing.
         file_handle other;
-        ASSERT_TRUE(other.open(capture_path("index.txt").wstring(), file_access::generic_write,
+        ASSERT_TRUE(other.open(capture_path("index.txt"), file_access::generic_write,
                                file_access::share_none, file_access::create_always,
                                file_access::attribute_normal));
         recorder_.cleanup_capture_folder();
@@ -349,7 +315,8 @@ TEST_F(capture_test, clean_up_takes_frames_and_index_only_when_no_recording_hold
     recorder_.cleanup_capture_folder();
     EXPECT_EQ(capture_folder_names(), others);
 
-    // Without frame files the index stays.
+    // With nothing that matches the frame pattern the index stays.
+    RemoveDirectoryW(capture_path("frame-0002.bmp").c_str());
     make_capture_file("index.txt");
     recorder_.cleanup_capture_folder();
     EXPECT_EQ(capture_folder_names().count("index.txt"), 1u);
@@ -359,14 +326,14 @@ TEST_F(capture_test, a_start_refused_by_a_held_index_touches_nothing_of_the_othe
     recorder_.settings.lazy_cleanup = false;
     make_capture_file("frame-0000.bmp");
     file_handle other;
-    ASSERT_TRUE(other.open(capture_path("index.txt").wstring(), file_access::generic_write,
+    ASSERT_TRUE(other.open(capture_path("index.txt"), file_access::generic_write,
                            file_access::share_none, file_access::create_always,
                            file_access::attribute_normal));
     ASSERT_TRUE(other.write("frame-0000.bmp", 14));
 
-    message_box_answer answer;
+    message_box_watcher boxes;
     recorder_.start_capture(state_recording);
-    EXPECT_EQ(answer.text(), text_index_refused);
+    EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{text_index_refused});
     EXPECT_EQ(recorder_.state, state_idle);
     EXPECT_EQ(recorder_.grabber_thread, nullptr);
     EXPECT_EQ(capture_folder_names(), (std::set<std::string>{"frame-0000.bmp", "index.txt"}));

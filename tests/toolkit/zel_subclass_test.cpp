@@ -13,9 +13,14 @@ HWND make_child(HWND parent, const wchar_t* window_class, int id) {
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 }
 
-class button_window : public recording_window {
+// A window object that names the platform class of the control it takes over.
+class named_window : public recording_window {
   public:
-    const wchar_t* class_name() override { return L"Button"; }
+    explicit named_window(const wchar_t* name) : name_(name) {}
+    const wchar_t* class_name() override { return name_; }
+
+  private:
+    const wchar_t* name_;
 };
 
 // The ordinals this program imports from comctl32.dll, read from its own import directory;
@@ -81,7 +86,7 @@ TEST_F(zel_subclass_test, an_attached_control_sends_its_messages_through_the_obj
 TEST_F(zel_subclass_test, a_dialog_item_is_taken_over_by_its_id_and_class) {
     HWND control = make_child(parent.handle, L"BUTTON", 9);
     ASSERT_TRUE(control);
-    button_window button;
+    named_window button(L"Button");
     button.attach_dlg_item(parent.handle, 9);
     EXPECT_EQ(button.handle, control);
     EXPECT_TRUE(button.subclassed);
@@ -107,4 +112,14 @@ TEST_F(zel_subclass_test, a_child_created_without_an_id_gets_its_handle_as_id) {
     EXPECT_EQ(GetWindowLongW(without_id, GWL_ID),
               static_cast<LONG>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(without_id))));
     EXPECT_EQ(GetWindowLongW(with_id, GWL_ID), 12);
+}
+
+// Taking over a control of another class, or without naming one, is a programming error.
+TEST_F(zel_subclass_test, a_dialog_item_of_another_class_stops_the_program) {
+    make_child(parent.handle, L"BUTTON", 9);
+    for (const wchar_t* expected :
+         {L"BUTTON", L"Butto", L"Button2", static_cast<const wchar_t*>(nullptr)}) {
+        named_window control(expected);
+        EXPECT_DEATH(control.attach_dlg_item(parent.handle, 9), "requirement failed");
+    }
 }

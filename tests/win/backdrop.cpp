@@ -1,20 +1,4 @@
-#include "tests/win/screen_scene.h"
-
-bool pump_until(const std::function<bool()>& condition, DWORD timeout_ms) {
-    const DWORD start_ms = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start_ms > timeout_ms) {
-            return false;
-        }
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(1);
-    }
-    return true;
-}
+#include "tests/win/backdrop.h"
 
 backdrop::backdrop(const RECT& area) {
     WNDCLASSW window_class{};
