@@ -6,6 +6,7 @@
 
 #include "app/paint.h"
 #include "tests/app/recorder_fixture.h"
+#include "tests/win/backdrop.h"
 
 TEST(fill_rect, paints_opaque_translucent_and_invisible_colours) {
     const COLORREF blue = RGB(0, 0, 255);

@@ -67,6 +67,22 @@ void write_text_file(const std::wstring& path, const std::string& text) {
     ASSERT_TRUE(file.write(text.data(), static_cast<uint32_t>(text.size())));
 }
 
+bool pump_until(const std::function<bool()>& done, DWORD timeout_ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeout_ms) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
 void pump_for(DWORD milliseconds) {
     const DWORD start = GetTickCount();
     pump_until([&] { return GetTickCount() - start >= milliseconds; }, milliseconds + 1000);

@@ -1,6 +1,6 @@
 // Helpers for the tests that create the real recorder window and drive it with messages on the
-// test's own thread (pump_until of screen_scene.h waits for a condition): a private folder per
-// test, the keyboard state that GetKeyState reports, and a watcher that reads and closes message
+// test's own thread: a private folder per test, a message pump that waits for a condition, the
+// keyboard state that GetKeyState reports, and a watcher that reads and closes message
 // boxes.
 #pragma once
 
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/rekko.h"
-#include "tests/win/screen_scene.h"
 
 // A new empty folder under the temporary folder, ending in a backslash.
 std::wstring make_test_folder();
@@ -27,6 +26,8 @@ std::vector<std::wstring> list_files(const std::wstring& folder);
 bool file_exists(const std::wstring& path);
 void write_text_file(const std::wstring& path, const std::string& text);
 
+// Dispatches this thread's messages until done() holds; false after timeout_ms without it.
+bool pump_until(const std::function<bool()>& done, DWORD timeout_ms = 20000);
 // Dispatches this thread's messages for a while, for checks that something does not happen.
 void pump_for(DWORD milliseconds);
 
