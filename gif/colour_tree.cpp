@@ -1,0 +1,244 @@
+#include "gif/colour_tree.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gif/gif_encoder.h"
+#include "gif/pixel_word.h"
+
+// Moves the entry up from the new last position while its parent's score is smaller (an
+// equal parent stops it).
+static void push_leaf(colour_tree& tree, heap_entry entry) {
+    uint64_t position = ++tree.heap_size;
+    while (position > 1 && tree.heap[position / 2].score < entry.score) {
+        tree.heap[position] = tree.heap[position / 2];
+        position /= 2;
+    }
+    tree.heap[position] = entry;
+}
+
+// Takes the top off the heap: the last entry sifts down from position 1 towards the child
+// with the larger score (the right one only when strictly larger) while that child's score
+// is larger than its own.
+static int32_t pop_leaf(colour_tree& tree) {
+    const int32_t top = tree.heap[1].node;
+    const heap_entry last = tree.heap[tree.heap_size--];
+    uint64_t position = 1;
+    for (;;) {
+        uint64_t child = position * 2;
+        if (child > tree.heap_size) {
+            break;
+        }
+        if (child + 1 <= tree.heap_size && tree.heap[child + 1].score > tree.heap[child].score) {
+            ++child;
+        }
+        if (last.score >= tree.heap[child].score) {
+            break;
+        }
+        tree.heap[position] = tree.heap[child];
+        position = child;
+    }
+    tree.heap[position] = last;
+    return top;
+}
+
+int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
+    int low[3] = {255, 255, 255};
+    int high[3] = {0, 0, 0};
+    for (int32_t i = begin; i < end; ++i) {
+        const uint8_t* pixel = tree.pixels + int64_t{i} * 4;
+        for (int c = 0; c < 3; ++c) {
+            low[c] = std::min<int>(low[c], pixel[c]);
+            high[c] = std::max<int>(high[c], pixel[c]);
+        }
+    }
+    // An empty leaf has ranges of -255 and score 0.
+    const int range_red = high[0] - low[0];
+    const int range_green = high[1] - low[1];
+    const int range_blue = high[2] - low[2];
+    // Ties prefer green, then blue, then red.
+    uint8_t channel = 1;
+    if (range_blue > range_green) {
+        channel = 2;
+    }
+    if (range_red > range_blue && range_red > range_green) {
+        channel = 0;
+    }
+    const int widest = std::max({range_red, range_green, range_blue});
+
+    const int32_t index = tree.node_count++;
+    tree_node& leaf = tree.nodes[index];
+    leaf = tree_node{};
+    leaf.kind_and_channel = leaf_bit | channel;
+    leaf.begin = begin;
+    leaf.end = end;
+    leaf.score = int64_t{widest} * (end - begin);
+    push_leaf(tree, heap_entry{leaf.score, index});
+    return index;
+}
+
+// The cut is the one a median selection makes: pick the middle element of lo .. hi - 1 as
+// pivot, partition three ways into values below, equal to and above it, go on in the part
+// that holds the median position m, and stop when m lands in the run equal to the pivot.
+// That outcome depends only on the values in the channel, not on the order of the pixels:
+// the run found is that of x, the value of rank m - begin, with lt = begin + (number of
+// values below x) and gt = begin + (number of values up to x). (When the range shrinks to m
+// alone, x has no equals there, lt = m, gt = m + 1, and the rule below also gives s = m with
+// split value x.) So one histogram finds x, lt and gt, and one partition pass moves the pixels
+// below the split value to the front.
+void split_leaf(colour_tree& tree, int32_t node_index) {
+    tree_node& node = tree.nodes[node_index];
+    const int channel = node.kind_and_channel & 0x7F;
+    const int32_t begin = node.begin;
+    const int32_t end = node.end;
+    uint8_t* const pixels = tree.pixels;
+
+    int32_t histogram[256] = {};
+    for (int32_t i = begin; i < end; ++i) {
+        ++histogram[pixels[int64_t{i} * 4 + channel]];
+    }
+    const int32_t m = begin + (end - begin) / 2;
+    int x = 0;
+    int32_t lt = begin;
+    while (lt + histogram[x] <= m) {
+        lt += histogram[x];
+        ++x;
+    }
+    const int32_t gt = lt + histogram[x];
+
+    // The run of x is never cut; it goes to the side that keeps the cut nearer the median
+    // (ties: the upper child), unless that would leave a child empty.
+    int32_t s = lt;
+    int split_value = x;
+    if (lt != begin && (m - lt) <= (gt - m)) {
+        s = lt;
+    } else if (gt != end) {
+        s = gt;
+        split_value = x + 1;
+    }
+
+    int32_t lo = begin;
+    int32_t hi = end;
+    for (;;) {
+        while (lo < hi && pixels[int64_t{lo} * 4 + channel] < split_value) {
+            ++lo;
+        }
+        while (lo < hi && pixels[int64_t{hi - 1} * 4 + channel] >= split_value) {
+            --hi;
+        }
+        if (lo >= hi) {
+            break;
+        }
+        const uint32_t below = load_pixel(pixels + int64_t{hi - 1} * 4);
+        store_pixel(pixels + int64_t{hi - 1} * 4, load_pixel(pixels + int64_t{lo} * 4));
+        store_pixel(pixels + int64_t{lo} * 4, below);
+    }
+
+    node.split_value = static_cast<uint8_t>(split_value);
+    const int32_t lower = make_leaf(tree, begin, s);
+    const int32_t upper = make_leaf(tree, s, end);
+    node.lower_child = static_cast<uint16_t>(lower);
+    node.upper_child = static_cast<uint16_t>(upper);
+    node.kind_and_channel &= static_cast<uint8_t>(~leaf_bit);
+}
+
+// Copies the pixels that feed the palette to the front of the scratch buffer, keeping their
+// order; returns how many there are.
+static int32_t gather_pixels(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels) {
+    uint8_t* const scratch = encoder.scratch.get();
+    if (previous == nullptr) {
+        std::memcpy(scratch, pixels, encoder.byte_count);
+        return static_cast<int32_t>(encoder.pixel_count);
+    }
+    int32_t count = 0;
+    for (uint64_t i = 0; i < encoder.pixel_count; ++i) {
+        if (!same_colour(pixels + i * 4, previous + i * 4)) {
+            store_pixel(scratch + int64_t{count} * 4, load_pixel(pixels + i * 4));
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The rounded mean of the leaf's pixels; 0, 0, 0 for a leaf without pixels.
+static void set_mean_colour(const colour_tree& tree, const tree_node& leaf, uint8_t* entry) {
+    const uint64_t count = static_cast<uint64_t>(leaf.end - leaf.begin);
+    if (count == 0) {
+        return;
+    }
+    uint64_t sums[3] = {0, 0, 0};
+    for (int32_t i = leaf.begin; i < leaf.end; ++i) {
+        const uint8_t* pixel = tree.pixels + int64_t{i} * 4;
+        for (int c = 0; c < 3; ++c) {
+            sums[c] += pixel[c];
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        entry[c] = static_cast<uint8_t>((sums[c] + count / 2) / count);
+    }
+}
+
+void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
+                   uint32_t depth, colour_tree& tree) {
+    tree.pixels = encoder.scratch.get();
+    tree.depth = depth;
+    tree.colour_count = uint64_t{1} << depth;
+    tree.node_count = 0;
+    tree.heap_size = 0;
+    std::memset(tree.palette, 0, sizeof tree.palette);
+
+    make_leaf(tree, 0, gather_pixels(encoder, previous, pixels));
+    while (tree.heap_size < tree.colour_count - 1 && tree.heap[1].score > 0) {
+        split_leaf(tree, pop_leaf(tree));
+    }
+
+    // Leaves take indices in heap-array order, stepping over the transparent index.
+    std::memset(tree.palette[encoder.transparent_index], 0, 4);
+    uint32_t k = 0;
+    for (uint64_t position = 1; position <= tree.heap_size; ++position) {
+        const uint32_t index = k == encoder.transparent_index ? k + 1 : k;
+        k = index + 1;
+        tree_node& leaf = tree.nodes[tree.heap[position].node];
+        leaf.palette_index = static_cast<uint8_t>(index);
+        set_mean_colour(tree, leaf, tree.palette[index]);
+    }
+}
+
+// Depth first, nearer child first; the farther child only when the best distance so far
+// exceeds the weighted distance to the split plane.
+static void search(const colour_tree& tree, int32_t node_index, const uint8_t* colour,
+                   int32_t& best_distance, uint8_t& best_index) {
+    const tree_node& node = tree.nodes[node_index];
+    if (node.kind_and_channel & leaf_bit) {
+        const uint8_t* entry = tree.palette[node.palette_index];
+        int32_t distance = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int32_t d = int32_t{colour[c]} - entry[c];
+            distance += channel_weights[c] * d * d;
+        }
+        if (distance < best_distance) {
+            best_distance = distance;
+            best_index = node.palette_index;
+        }
+        return;
+    }
+    const int channel = node.kind_and_channel & 0x7F;
+    const int32_t v = colour[channel];
+    const int32_t split = node.split_value;
+    const bool lower_first = v < split;
+    const int32_t gap = lower_first ? split - v : v - split + 1;
+    const int32_t bound = channel_weights[channel] * gap * gap;
+    search(tree, lower_first ? node.lower_child : node.upper_child, colour, best_distance,
+           best_index);
+    if (best_distance > bound) {
+        search(tree, lower_first ? node.upper_child : node.lower_child, colour, best_distance,
+               best_index);
+    }
+}
+
+uint8_t find_nearest(const colour_tree& tree, const uint8_t* colour) {
+    int32_t best_distance = 1000000;  // above any weighted distance (at most 585,225)
+    uint8_t best_index = 0;
+    search(tree, 0, colour, best_distance, best_index);
+    return best_index;
+}

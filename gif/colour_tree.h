@@ -1,0 +1,53 @@
+// The palette of one frame: colour space cut into boxes by repeatedly splitting the box with
+// the largest score (widest channel range × pixel count) at the median of its widest channel.
+// Each leaf becomes one palette entry, the rounded mean of its pixels; the tree then finds
+// the nearest entry of any colour under the weighted distance 2 dR² + 4 dG² + 3 dB².
+#pragma once
+
+#include <cstdint>
+
+class gif_encoder;
+
+inline constexpr uint8_t leaf_bit = 0x80;
+inline constexpr int32_t channel_weights[3] = {2, 4, 3};  // red, green, blue
+
+struct tree_node {
+    uint8_t kind_and_channel = 0;  // bit 7: leaf; bits 0..6: split channel 0 red, 1 green, 2 blue
+    uint8_t palette_index = 0;     // leaf: its palette entry
+    uint8_t split_value = 0;       // inner node: channel values below it go to the lower child
+    uint16_t lower_child = 0;
+    uint16_t upper_child = 0;
+    int32_t begin = 0;  // the node's pixels are scratch positions begin .. end - 1
+    int32_t end = 0;
+    // Widest channel range × pixel count. 64-bit: with 32 bits a frame of more than
+    // 8,421,504 pixels could overflow it.
+    int64_t score = 0;
+};
+
+struct heap_entry {
+    int64_t score = 0;
+    int32_t node = 0;
+};
+
+struct colour_tree {
+    uint8_t* pixels = nullptr;  // borrowed: the encoder's scratch buffer, which splits reorder
+    int32_t node_count = 0;
+    tree_node nodes[512];  // node 0 is the root; 255 leaves need at most 509
+    uint64_t depth = 0;
+    uint64_t colour_count = 0;     // 2^depth
+    uint8_t palette[256][4] = {};  // red, green, blue, spare; entries no leaf gets stay 0
+    uint64_t heap_size = 0;
+    heap_entry heap[256];  // max-heap of the leaves by score, used from position 1
+};
+
+// Makes a leaf of scratch positions begin .. end - 1, pushes it on the heap, returns its index.
+int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end);
+// Cuts a leaf of positive score at the median of its channel into two leaves.
+void split_leaf(colour_tree& tree, int32_t node);
+// Builds the frame's palette from its pixels; with `previous` (the displayed image) only the
+// pixels whose colour differs from it take part.
+void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
+                   uint32_t depth, colour_tree& tree);
+// The palette index nearest to colour (red, green, blue); among equally near entries the
+// first one the search reaches.
+uint8_t find_nearest(const colour_tree& tree, const uint8_t* colour);

@@ -1,0 +1,26 @@
+// Turning a frame's pixels into palette indices in the displayed image (byte 3 of each
+// pixel), while the displayed colours follow what a viewer will show. A pixel whose colour on
+// screen would not change gets the transparent index.
+#pragma once
+
+#include <cstdint>
+
+#include "gif/colour_tree.h"
+
+class gif_encoder;
+
+// The part of an error (1/256 of a level) that goes to one neighbour: error × sixteenths / 16
+// in 32-bit arithmetic, truncated towards zero (so -1 × 1 / 16 is 0, not -1).
+inline int32_t error_share(int32_t error, int32_t sixteenths) {
+    return error * sixteenths / 16;
+}
+
+// Each pixel takes its nearest palette entry, or the transparent index when `previous` (the
+// displayed image, or null on the first frame) already shows its colour.
+void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
+               const colour_tree& tree);
+// The same with error diffusion: the part of each pixel's quantisation error that the
+// weights 6, 3, 4 and 1 sixteenths keep goes on to the pixels at linear offsets +1, +W - 1,
+// +W and +W + 1 of the buffer (whose rows run bottom-up, so errors move towards the top).
+void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
+                  const colour_tree& tree);

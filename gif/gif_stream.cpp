@@ -1,0 +1,142 @@
+// The GIF89a stream, in file order (numbers little-endian):
+//
+//   header       "GIF89a", screen width and height (16 bits each), 0xF0 (global table of
+//                2 entries, colour resolution 7), background 0, aspect 0, table 00 00 00 00 00 00
+//   loop         21 FF 0B "NETSCAPE2.0" 03 01, loop count 0 (for ever) in 16 bits, 00
+//   per frame    21 F9 04 05 (disposal 1: leave in place; transparent colour flag), delay in
+//                hundredths (16 bits), transparent index 00, terminator 00
+//                2C, left 0, top 0, width, height (16 bits each), 0x80 + depth - 1
+//                local colour table: 2^depth × red, green, blue; entry 0 is 00 00 00
+//                LZW minimum code size (depth, at least 2), image data (lzw_coder.h)
+//   trailer      3B
+//
+// A 2 × 1 frame at depth 1 (one colour, 0x10 0x20 0x30), delay 7:
+//
+//   47 49 46 38 39 61  02 00 01 00  F0 00 00  00 00 00 00 00 00   header, screen 2 × 1
+//   21 FF 0B  4E 45 54 53 43 41 50 45 32 2E 30  03 01 00 00 00    NETSCAPE2.0, loop for ever
+//   21 F9 04 05  07 00  00  00                                     delay 7, transparent 0
+//   2C  00 00 00 00  02 00 01 00  80                               full frame, 2-entry table
+//   00 00 00  10 20 30                                             entry 0, entry 1
+//   02  02 4C 58  00                                               code size 2, one sub-block
+//   3B                                                             trailer
+//
+// (The codes of the sub-block, 3 bits each: clear 4, index 1, index 1, clear 4, end 5.)
+
+#include "diag/require.h"
+#include "gif/colour_tree.h"
+#include "gif/frame_mapping.h"
+#include "gif/gif_encoder.h"
+#include "gif/lzw_coder.h"
+
+static void write_byte(GifWriterCb& sink, uint8_t value) {
+    sink.write(&value, 1);
+}
+
+static void write_u16(GifWriterCb& sink, uint64_t value) {
+    write_byte(sink, static_cast<uint8_t>(value));
+    write_byte(sink, static_cast<uint8_t>(value >> 8));
+}
+
+static void write_header(GifWriterCb& sink, uint64_t width_px, uint64_t height_px) {
+    sink.write("GIF89a", 6);
+    write_u16(sink, width_px);   // logical screen width
+    write_u16(sink, height_px);  // logical screen height
+    write_byte(sink, 0xF0);      // global colour table of 2 entries, colour resolution 7
+    write_byte(sink, 0);         // background colour index
+    write_byte(sink, 0);         // pixel aspect ratio
+    for (int i = 0; i < 6; ++i) {
+        write_byte(sink, 0);  // global colour table: two black entries
+    }
+    write_byte(sink, 0x21);  // extension introducer
+    write_byte(sink, 0xFF);  // application extension
+    write_byte(sink, 0x0B);  // block size
+    sink.write("NETSCAPE2.0", 11);
+    write_byte(sink, 0x03);  // sub-block size
+    write_byte(sink, 0x01);  // sub-block id: loop count
+    write_u16(sink, 0);      // loop count 0: for ever
+    write_byte(sink, 0x00);  // block terminator
+}
+
+static void write_graphic_control(GifWriterCb& sink, uint32_t delay_cs,
+                                  uint32_t transparent_index) {
+    write_byte(sink, 0x21);  // extension introducer
+    write_byte(sink, 0xF9);  // graphic control extension
+    write_byte(sink, 0x04);  // block size
+    write_byte(sink, 0x05);  // disposal 1 (leave in place), no user input, transparency on
+    write_u16(sink, delay_cs);
+    write_byte(sink, static_cast<uint8_t>(transparent_index));
+    write_byte(sink, 0x00);  // block terminator
+}
+
+static void write_image_descriptor(GifWriterCb& sink, uint64_t width_px, uint64_t height_px,
+                                   uint32_t depth) {
+    write_byte(sink, 0x2C);  // image separator
+    write_u16(sink, 0);      // left
+    write_u16(sink, 0);      // top
+    write_u16(sink, width_px);
+    write_u16(sink, height_px);
+    write_byte(sink, static_cast<uint8_t>(0x80 + depth - 1));  // local table of 2^depth entries
+}
+
+// Entry 0 is the transparent index and is written black whatever the palette holds there.
+static void write_colour_table(GifWriterCb& sink, const colour_tree& tree) {
+    for (int c = 0; c < 3; ++c) {
+        write_byte(sink, 0);
+    }
+    for (uint64_t index = 1; index < tree.colour_count; ++index) {
+        for (int c = 0; c < 3; ++c) {
+            write_byte(sink, tree.palette[index][c]);
+        }
+    }
+}
+
+bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint64_t height) {
+    REQUIRE(encoder.sink == nullptr);
+    // The tree addresses pixels with signed 32-bit positions.
+    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF ||
+        width * height > 0x7FFFFFFF) {
+        return false;
+    }
+    encoder.sink = &sink;
+    encoder.width_px = width;
+    encoder.height_px = height;
+    encoder.pixel_count = width * height;
+    encoder.byte_count = encoder.pixel_count * 4;
+    encoder.first_frame = true;
+    encoder.displayed.obtain(sink, encoder.byte_count);
+    encoder.scratch.obtain(sink, encoder.byte_count);
+    encoder.dictionary.obtain(sink);
+    encoder.transparent_index = 0;
+    encoder.error_clamp = 256;
+    write_header(sink, width, height);
+    return true;
+}
+
+void add_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint32_t depth,
+               bool dither) {
+    REQUIRE(encoder.sink != nullptr);
+    REQUIRE(pixels != nullptr);
+    REQUIRE(depth >= 1 && depth <= 8);
+    const uint8_t* previous = encoder.first_frame ? nullptr : encoder.displayed.get();
+    colour_tree tree;
+    build_palette(encoder, dither ? nullptr : previous, pixels, depth, tree);
+    if (dither) {
+        dither_frame(encoder, previous, pixels, tree);
+    } else {
+        map_frame(encoder, previous, pixels, tree);
+    }
+
+    GifWriterCb& sink = *encoder.sink;
+    write_graphic_control(sink, delay, encoder.transparent_index);
+    write_image_descriptor(sink, encoder.width_px, encoder.height_px, depth);
+    write_colour_table(sink, tree);
+    write_byte(sink, static_cast<uint8_t>(lzw_minimum_code_size(depth)));
+    write_image_data(sink, encoder.dictionary, encoder.displayed.get(), encoder.width_px,
+                     encoder.height_px, depth);
+    encoder.first_frame = false;
+}
+
+void finish_stream(gif_encoder& encoder) {
+    REQUIRE(encoder.sink != nullptr);
+    write_byte(*encoder.sink, 0x3B);  // trailer
+}

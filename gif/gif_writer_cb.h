@@ -1,0 +1,20 @@
+// The encoder's only way out: where its bytes go and where its working memory comes from.
+//
+// write appends bytes to the output. A sink whose write fails remembers it in a flag of its own
+// (`ok`, true until the first failure, then false for good) and skips every later write; the
+// encoder never looks at that flag, its caller does, once per frame and after the trailer.
+// allocate returns a zero-filled block that the caller owns until it hands it to deallocate.
+// It never returns null: a sink that cannot get memory stops the program.
+#pragma once
+
+#include <cstddef>
+
+class GifWriterCb {  // the encoder's output and working memory
+  public:
+    virtual void write(const void* bytes, size_t count) = 0;  // slot 0
+    virtual void* allocate(size_t bytes) = 0;                 // slot 1: zero-filled
+    virtual void deallocate(void* block) = 0;                 // slot 2
+
+  protected:
+    ~GifWriterCb() = default;
+};

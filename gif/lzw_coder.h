@@ -1,0 +1,64 @@
+// LZW coding of one frame's palette indices into GIF image data.
+//
+// What write_image_data produces, after the frame writer's code size byte:
+//
+//   per sub-block   1 byte    length n, 1..255 (every sub-block but the last holds 255)
+//                   n bytes   codes, each packed least significant bit first, across bytes
+//   1 byte          0x00      block terminator
+//
+// The code stream: clear code, data codes, then the pending string's code, a clear code and
+// the end code, then zero bits up to a byte boundary. With m the minimum code size (the
+// palette depth, but at least 2): clear code 2^m, end code 2^m + 1, codes start m + 1 bits
+// wide, grow by a bit right after code 2^s has been assigned at width s, and never pass 12
+// bits: once code 4095 has been assigned a clear code of 12 bits starts a new dictionary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gif/gif_writer_cb.h"
+#include "gif/sink_block.h"
+
+// GIF allows no minimum code size below 2, so a two-colour frame is coded as a four-colour one.
+uint32_t lzw_minimum_code_size(uint32_t depth);
+
+// The string table: entry [prefix code × 256 + next index] holds the code of that string.
+// Each entry carries, above its 12-bit code, the 4-bit stamp of the dictionary that stored
+// it; an entry with another stamp counts as empty. So starting a new dictionary is a new
+// stamp, and only every 15th start pays for zeroing the 2 MiB.
+class lzw_dictionary {
+  public:
+    static constexpr size_t entry_count = 4096 * 256;
+    void obtain(GifWriterCb& sink) { entries_.obtain(sink, entry_count); }
+    void start_new();
+    // The code of string (prefix, index), or 0 when the dictionary has none.
+    uint32_t find(uint32_t prefix, uint32_t index) const {
+        const uint32_t entry = entries_.get()[prefix * 256 + index];
+        return (entry >> 12) == stamp_ ? entry & 0xFFF : 0;
+    }
+    void store(uint32_t prefix, uint32_t index, uint32_t code) {
+        entries_.get()[prefix * 256 + index] = static_cast<uint16_t>(stamp_ << 12 | code);
+    }
+
+  private:
+    sink_block<uint16_t> entries_;  // owned, zero-filled by the sink
+    uint32_t stamp_ = 0;            // 1..15 once started; 0 marks never-written entries
+};
+
+// Codes waiting to become bytes, and the sub-block being filled.
+struct bit_packer {
+    uint64_t bits = 0;        // pending bits, the oldest in the least significant place
+    uint32_t bit_count = 0;   // 0..7 between calls
+    uint32_t block_size = 0;  // bytes in block, 0..254 between calls
+    uint8_t block[255] = {};
+};
+
+// Appends the low `width_bits` bits of code, least significant first; each sub-block that
+// fills up goes to the sink as its length byte 0xFF and its 255 bytes.
+void emit_code(bit_packer& packer, GifWriterCb& sink, uint32_t code, uint32_t width_bits);
+
+// Codes the palette indices held in byte 3 of each 4-byte pixel of `image` (rows bottom-up
+// in memory; the top row is coded first, each row left to right), then writes the
+// sub-blocks and the block terminator. width_px × height_px is at least 1.
+void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
+                      uint64_t width_px, uint64_t height_px, uint32_t depth);
