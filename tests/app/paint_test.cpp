@@ -6,6 +6,7 @@
 
 #include "app/paint.h"
 #include "tests/app/recorder_fixture.h"
+#include "tests/win/backdrop.h"
 
 TEST(fill_rect, paints_opaque_translucent_and_invisible_colours) {
     const COLORREF blue = RGB(0, 0, 255);
@@ -36,26 +37,6 @@ TEST(fill_rect, paints_opaque_translucent_and_invisible_colours) {
 
 namespace {
 
-// A plain window painted blue, below the recorder.
-class backdrop {
-  public:
-    explicit backdrop(const RECT& area) {
-        WNDCLASSW window_class{};
-        window_class.lpfnWndProc = DefWindowProcW;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
-        window_class.lpszClassName = L"rekko_test_backdrop";
-        RegisterClassW(&window_class);
-        handle = CreateWindowExW(0, L"rekko_test_backdrop", L"", WS_POPUP | WS_VISIBLE, area.left,
-                                 area.top, area.right - area.left, area.bottom - area.top, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-    }
-    ~backdrop() { DestroyWindow(handle); }
-    backdrop(const backdrop&) = delete;
-    backdrop& operator=(const backdrop&) = delete;
-    HWND handle;
-};
-
 // The screen's pixels in an area, as 0x00RRGGBB, row by row from the top.
 class screenshot {
   public:
@@ -71,12 +52,7 @@ class screenshot {
         HGDIOBJ previous = SelectObject(copy, bitmap);
         BitBlt(copy, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
         SelectObject(copy, previous);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
+        BITMAPINFO info = top_down_rgb32(width, height);
         GetDIBits(copy, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
         DeleteObject(bitmap);
         DeleteDC(copy);
@@ -102,6 +78,7 @@ TEST_F(recorder_painting, framed_area_shows_what_lies_beneath_inside_one_green_p
     // above the backdrop made after it.
     ShowWindow(window, SW_HIDE);
     ShowWindow(window, SW_SHOW);
+    below.paint(RGB(0, 0, 255));
     // The usual size, and the smallest the frame can take.
     const SIZE sizes[] = {{400, 300}, {1, 1}};
     for (const SIZE& size : sizes) {

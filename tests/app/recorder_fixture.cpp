@@ -67,26 +67,18 @@ void write_text_file(const std::wstring& path, const std::string& text) {
     ASSERT_TRUE(file.write(text.data(), static_cast<uint32_t>(text.size())));
 }
 
-namespace {
-
-void dispatch_waiting_messages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-}  // namespace
-
 bool pump_until(const std::function<bool()>& done, DWORD timeout_ms) {
     const DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start > timeout_ms) {
             return false;
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        dispatch_waiting_messages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
     }
     return true;
 }
@@ -110,14 +102,19 @@ std::wstring window_text(HWND window) {
     return text;
 }
 
-std::vector<uint32_t> icon_pixels(HICON icon) {
-    const int size = 32;
+BITMAPINFO top_down_rgb32(int width, int height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = size;
-    info.bmiHeader.biHeight = -size;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
+    return info;
+}
+
+std::vector<uint32_t> icon_pixels(HICON icon) {
+    const int size = 32;
+    BITMAPINFO info = top_down_rgb32(size, size);
     void* bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -1,6 +1,7 @@
 // Helpers for the tests that create the real recorder window and drive it with messages on the
 // test's own thread: a private folder per test, a message pump that waits for a condition, the
-// keyboard state that GetKeyState reports, and a watcher that reads and closes message boxes.
+// keyboard state that GetKeyState reports, and a watcher that reads and closes message
+// boxes.
 #pragma once
 
 #include <windows.h>
@@ -34,6 +35,8 @@ void pump_for(DWORD milliseconds);
 void hold_keys(std::initializer_list<int> keys);
 
 std::wstring window_text(HWND window);
+// A 32-bit DIB whose rows run from the top, for reading pixels as 0x00RRGGBB.
+BITMAPINFO top_down_rgb32(int width, int height);
 // The icon drawn at 32 x 32 on white, as 0x00RRGGBB values row by row.
 std::vector<uint32_t> icon_pixels(HICON icon);
 
