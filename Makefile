@@ -1,6 +1,8 @@
 # make test: install what is missing, build native and Windows, run every test.
 # make run:  install, build, and run the recorder (a headless demo without a display).
-.PHONY: all deps native native-asan windows fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-capture clean
+# make bench: record the bench capture folders once (X11 programs on a private Xvfb), run the
+#             compilation bench natively and the capture bench under Wine.
+.PHONY: all deps native native-asan windows fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -55,7 +57,12 @@ run: windows
 bench-capture: windows
 	XVFB_SCREEN=1920x1080x24 tools/with-xvfb.sh sh -c '$(WINE_ENV) wine build/windows/bin/capture_bench.exe'
 
-bench: bench-capture
+BENCH_CAPTURES := build/bench-captures
+bench-compile: native
+	bench/make-captures.sh build/native/bin $(BENCH_CAPTURES)
+	build/native/bin/compile_bench $(BENCH_CAPTURES)/editor $(BENCH_CAPTURES)/desktop $(BENCH_CAPTURES)/notepad
+
+bench: bench-compile bench-capture
 
 clean:
 	rm -rf build
