@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diag/file_handle.h"
+#include "settings/replace_file.h"
 #include "settings/settings.h"
 #include "tests/settings/temp_folder.h"
 
@@ -203,6 +204,30 @@ TEST_F(settings_test, saving_over_a_file_held_without_sharing_leaves_it_as_it_wa
     rekko_settings reread;
     load(reread, read_text(settings_.ini_path));
     EXPECT_EQ(reread.max_fps, 60u);
+}
+
+TEST_F(settings_test, a_folder_path_longer_than_260_characters_works_like_any_other) {
+    const std::wstring folder = dir_.make_deep_folder(300);
+    ASSERT_GT(folder.size(), 260u);
+    settings_.ini_folder = folder;
+    settings_.ini_path = folder + L"uRekko.ini";
+    settings_.max_fps = 42;
+    settings_.save_settings();
+
+    rekko_settings reread;
+    reread.ini_path = settings_.ini_path;
+    reread.load_settings();
+    EXPECT_EQ(reread.max_fps, 42u);
+
+    const std::string saved = read_text(settings_.ini_path);
+    file_handle holder;
+    ASSERT_TRUE(holder.open(settings_.ini_path, file_access::generic_read, file_access::share_read,
+                            file_access::open_existing, 0));
+    settings_.max_fps = 43;
+    settings_.save_settings();
+    EXPECT_EQ(read_text(settings_.ini_path), saved);
+    holder.close();
+    remove_file(settings_.ini_path);
 }
 
 TEST_F(settings_test, random_files_of_settings_tokens_always_load_valid_fields) {
