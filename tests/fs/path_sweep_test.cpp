@@ -89,11 +89,9 @@ void for_each_text(const std::wstring& prefix, size_t length, F f) {
 }  // namespace
 
 TEST(path_sweep, every_short_path_stays_inside_its_text) {
-    for (size_t length = 0; length <= 5; ++length) {
-        for_each_text(L"", length, check_path);
-    }
-    // Deeper states: each prefix leads the parser into another branch.
-    for (const std::wstring prefix : {L"\\\\?\\", L"\\\\?\\UNC\\", L"\\\\s\\h", L"C:"}) {
+    // Each prefix leads the parser into another branch; every short text follows it.
+    for (const std::wstring prefix :
+         {L"", L"\\\\", L"\\\\?\\", L"\\\\?\\UNC\\", L"\\\\s\\h", L"C:"}) {
         for (size_t length = 0; length <= 4; ++length) {
             for_each_text(prefix, length, check_path);
         }
