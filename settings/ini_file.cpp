@@ -1,5 +1,8 @@
 #include "settings/ini_file.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "diag/require.h"
 #include "text/text.h"
 
@@ -9,6 +12,8 @@ constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 constexpr char file_header[] = "\xEF\xBB\xBF\r\n";
 constexpr size_t key_column_bytes = 50;
 constexpr size_t reserve_per_item_bytes = 1024;
+// Bytes that end a written value: NUL, and a line feed, which would end the line early.
+constexpr std::string_view value_enders("\0\n", 2);
 
 // The reader takes NUL for whitespace too.
 bool is_reader_space(char c) {
@@ -100,7 +105,9 @@ void ini_file::compose_text(std::string& text) {
             if (!item->format(index, value)) {
                 break;
             }
-            value.resize(std::min(value.size(), value.find('\0')));
+            // A line feed cannot be read back inside a value; written, it would let the rest of
+            // the value be read as a line of its own.
+            value.resize(std::min(value.size(), value.find_first_of(value_enders)));
             if (needs_quotes(value)) {
                 value = '"' + value + '"';
             }

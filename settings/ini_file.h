@@ -9,7 +9,8 @@
 //
 // Reading accepts LF or CR LF line ends, tabs or blanks between key and value, a missing
 // byte-order mark and keys no item has; a value that does not parse leaves its variable as it
-// was. Writing rebuilds the whole text from the items, in the order they were added.
+// was. Writing rebuilds the whole text from the items, in the order they were added; a value
+// ends at its first NUL or line feed, which no line could carry.
 #pragma once
 
 #include <cstdint>

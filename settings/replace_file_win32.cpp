@@ -2,6 +2,7 @@
 // holds the target open without delete sharing, which leaves the target untouched.
 #include <windows.h>
 
+#include "fs/folder.h"
 #include "fs/path.h"
 #include "settings/replace_file.h"
 #include "text/text.h"
@@ -23,6 +24,5 @@ bool replace_file(const std::wstring& source, const std::wstring& target, api_er
 }
 
 void remove_file(const std::wstring& path) {
-    std::wstring buffer;
-    DeleteFileW(with_long_prefix(path.c_str(), buffer));
+    delete_file(path);
 }

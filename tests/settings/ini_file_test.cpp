@@ -103,7 +103,8 @@ TEST(ini_file, quotes_what_would_not_read_back_and_every_value_round_trips) {
         {"a\"", "a\""},
         {"C:\\dir with blanks\\", "C:\\dir with blanks\\"},
         {"", ""},
-        {"x\0y"s, "x"},  // cut at the first NUL
+        {"x\0y"s, "x"},         // cut at the first NUL
+        {"x\nmax_fps 5", "x"},  // or line feed, so no line of its own comes out of it
     };
     for (const auto& c : cases) {
         two_keys keys;
@@ -115,7 +116,7 @@ TEST(ini_file, quotes_what_would_not_read_back_and_every_value_round_trips) {
 
         two_keys reread;
         reread.file.parse_text(text);
-        EXPECT_EQ(reread.name, c.value.substr(0, c.value.find('\0'))) << c.value;
+        EXPECT_EQ(reread.name, c.value.substr(0, c.value.find_first_of("\n\0"s))) << c.value;
         EXPECT_EQ(reread.max_fps, 100u);
     }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "diag/file_handle.h"
+#include "settings/replace_file.h"
 #include "settings/settings.h"
 #include "tests/settings/temp_folder.h"
 
@@ -202,4 +204,72 @@ TEST_F(settings_test, saving_over_a_file_held_without_sharing_leaves_it_as_it_wa
     rekko_settings reread;
     load(reread, read_text(settings_.ini_path));
     EXPECT_EQ(reread.max_fps, 60u);
+}
+
+TEST_F(settings_test, a_folder_path_longer_than_260_characters_works_like_any_other) {
+    const std::wstring folder = dir_.make_deep_folder(300);
+    ASSERT_GT(folder.size(), 260u);
+    settings_.ini_folder = folder;
+    settings_.ini_path = folder + L"uRekko.ini";
+    settings_.max_fps = 42;
+    settings_.save_settings();
+
+    rekko_settings reread;
+    reread.ini_path = settings_.ini_path;
+    reread.load_settings();
+    EXPECT_EQ(reread.max_fps, 42u);
+
+    const std::string saved = read_text(settings_.ini_path);
+    file_handle holder;
+    ASSERT_TRUE(holder.open(settings_.ini_path, file_access::generic_read, file_access::share_read,
+                            file_access::open_existing, 0));
+    settings_.max_fps = 43;
+    settings_.save_settings();
+    EXPECT_EQ(read_text(settings_.ini_path), saved);
+    holder.close();
+    remove_file(settings_.ini_path);
+}
+
+TEST_F(settings_test, random_files_of_settings_tokens_always_load_valid_fields) {
+    const std::string tokens[] = {"max_fps",
+                                  "palette",
+                                  "window_rect",
+                                  "dither",
+                                  "work_folder",
+                                  "countdown",
+                                  "lazy_cleanup",
+                                  " ",
+                                  "\t",
+                                  "\r",
+                                  "\n",
+                                  "\r\n",
+                                  "\"",
+                                  "#",
+                                  "0",
+                                  "1",
+                                  "-7",
+                                  "0x",
+                                  "ff",
+                                  "4294967296",
+                                  "\0"s,
+                                  "\xEF\xBB\xBF",
+                                  "\xC3",
+                                  "\xE6\x8D\x95",
+                                  "12 34 56 78"};
+    std::mt19937 random(1234);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const size_t count = random() % 60;
+        for (size_t i = 0; i < count; ++i) {
+            text += tokens[random() % std::size(tokens)];
+        }
+        rekko_settings s;
+        load(s, text);
+        EXPECT_GE(s.max_fps, 1u) << text;
+        EXPECT_GE(s.palette, 1u) << text;
+        EXPECT_LE(s.palette, 8u) << text;
+        EXPECT_LT(s.window_rect.left, s.window_rect.right) << text;
+        EXPECT_LT(s.window_rect.top, s.window_rect.bottom) << text;
+        EXPECT_TRUE(one_full_hd_monitor(s.window_rect)) << text;
+    }
 }

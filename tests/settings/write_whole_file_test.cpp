@@ -87,6 +87,8 @@ TEST(write_whole_file, a_temporary_file_held_by_another_writer_is_left_to_it) {
     EXPECT_FALSE(write_whole_file(path, new_text, &cb));
     EXPECT_EQ(cb.operations, std::vector<std::string>{"CreateFile"});
     EXPECT_EQ(read_text(path), old_text);
+    holder.close();
+    EXPECT_EQ(read_text(temporary), "theirs");
 }
 
 #ifndef _WIN32
