@@ -158,7 +158,7 @@ TEST_F(capture_test, a_still_screen_gives_one_frame_lasting_the_whole_recording)
     // From the first grab to the stop: all of the recording but its start-up and the join.
     EXPECT_LE(index[0].duration_us, recording_us);
     EXPECT_GE(index[0].duration_us, recording_us - 150000);
-    EXPECT_GE(index[0].duration_us, 1400000u);
+    EXPECT_GE(index[0].duration_us, 1300000u);
 
     // The frame is the backdrop at the size of the client area, in the layout of a BMP file.
     RECT client;

@@ -39,6 +39,11 @@ gif_delay_cs() {
     identify -format '%T\n' "$1" | awk '{ s += $1 } END { print s + 0 }'
 }
 
+# True when $1 and $2 (milliseconds) differ by 50 at most.
+within_50_ms() {
+    [ -n "$2" ] && [ $(($1 - $2)) -le 50 ] && [ $(($2 - $1)) -le 50 ]
+}
+
 # Sum of the durations in an index, in microseconds.
 index_us() {
     awk '{ s += $2 } END { printf "%d\n", s }' "$1"
@@ -77,9 +82,9 @@ printf '# by hand\nmax_fps 0x14\ncountdown\t0\n\nwindow_rect  300 200 700 500  \
 start_recorder "$work/a"
 record "$window" "$work/a/Capture" 2.0
 delay_ms=$(($(gif_delay_cs "$work/a/Capture/out.gif") * 10))
-echo "recording ${recording_ms} ms, GIF ${delay_ms} ms"
-[ $((delay_ms - recording_ms)) -le 50 ] && [ $((recording_ms - delay_ms)) -le 50 ] ||
-    fail "GIF lasts ${delay_ms} ms, the recording ${recording_ms} ms"
+echo "F1 to F1 ${recording_ms} ms, caption \"Recording\" ${caption_ms} ms, GIF ${delay_ms} ms"
+within_50_ms "$delay_ms" "$caption_ms" ||
+    fail "GIF lasts ${delay_ms} ms, the recording ${caption_ms} ms"
 [ "$(ls "$work/a/Capture")" = "out.gif" ] || fail "left in the folder: $(ls "$work/a/Capture")"
 close_recorder "$window" "$pid"
 {
@@ -97,6 +102,7 @@ printf 'countdown 0\nwindow_rect 300 200 700 500\nlazy_cleanup 1\n' >"$work/b/uR
 start_recorder "$work/b"
 first=$window
 first_pid=$pid
+spy_captions "$first" "$work/b/captions.log"
 timed_press "$first" F1
 t0=$key_ms
 wait_for 30 caption_has "$first" "Recording" || fail "first instance not recording"
@@ -114,13 +120,15 @@ wait_for 60 recorded_for "$first" 2.5 || fail "first recording stalled: $(captio
 timed_press "$first" F1
 recording_ms=$((key_ms - t0))
 wait_for 120 caption_has "$first" "F1 to record" || fail "first instance not idle after the stop"
+caption_ms=$(recording_span_ms "$work/b/captions.log")
 capture="$work/b/Capture"
 delay_cs=$(gif_delay_cs "$capture/out.gif")
 index_total_us=$(index_us "$capture/index.txt")
-echo "recording ${recording_ms} ms, index ${index_total_us} us, GIF ${delay_cs} cs"
+echo "F1 to F1 ${recording_ms} ms, caption \"Recording\" ${caption_ms} ms," \
+    "index ${index_total_us} us, GIF ${delay_cs} cs"
 [ "$delay_cs" -eq $((index_total_us / 10000)) ] || fail "GIF delays and index disagree"
-[ $((delay_cs * 10 - recording_ms)) -le 50 ] && [ $((recording_ms - delay_cs * 10)) -le 50 ] ||
-    fail "GIF lasts ${delay_cs} cs, the recording ${recording_ms} ms"
+within_50_ms $((delay_cs * 10)) "$caption_ms" ||
+    fail "GIF lasts ${delay_cs} cs, the recording ${caption_ms} ms"
 frames=$(awk '{ print $1 }' "$capture/index.txt")
 [ -n "$frames" ] || fail "empty index"
 for frame in $frames; do
