@@ -1,8 +1,7 @@
 #!/bin/sh
 # make run. With a display: the recorder under Wine on it, until its window is closed.
 # Without one: a scripted demo on a private Xvfb that finishes by itself: a ticking clock and a
-# pair of eyes following the mouse, the frame over them, F1, a few seconds of the mouse moving,
-# F1, and the path of the finished GIF.
+# bouncing icosahedron, the frame over them, F1, a few seconds, F1, and the path of the GIF.
 # Usage: tools/demo.sh path/to/uRekko.exe
 set -u
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -26,26 +25,13 @@ printf 'max_fps 25\ncountdown 0\nwindow_rect 40 40 460 360\n' >"$folder/uRekko.i
 
 xclock -update 1 -geometry 200x200+50+80 &
 clock_pid=$!
-xeyes -geometry 200x200+250+80 &
-eyes_pid=$!
-mover_pid=""
-trap 'kill $clock_pid $eyes_pid $mover_pid 2>/dev/null' EXIT
+ico -geometry 200x200+250+80 &
+ico_pid=$!
+trap 'kill $clock_pid $ico_pid 2>/dev/null' EXIT
 
 echo "starting the recorder (the first start of a Wine prefix takes a while)"
 start_recorder "$folder"
-# The mouse circles over the eyes while the recording runs.
-(
-    while :; do
-        for point in "350 120" "420 180" "350 260" "280 180"; do
-            xdotool mousemove $point
-            sleep 0.05
-        done
-    done
-) &
-mover_pid=$!
 record "$window" "$folder/Capture" 3.0
-kill "$mover_pid"
-mover_pid=""
 close_recorder "$window" "$pid"
-echo "recorded ${recording_ms} ms; the GIF:"
+echo "recorded ${caption_ms} ms; the GIF:"
 echo "$folder/Capture/out.gif"
