@@ -21,6 +21,15 @@ void enable_minimize(HWND window, bool enable) {
 
 }  // namespace
 
+RECT client_rect_on_screen(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+    ClientToScreen(window, &corners[0]);
+    ClientToScreen(window, &corners[1]);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
 void rekko::start_capture(uint32_t mode) {
     screen_dc.window = nullptr;
     screen_dc.handle = GetDC(nullptr);
@@ -37,12 +46,7 @@ void rekko::start_capture(uint32_t mode) {
                           ~static_cast<DWORD>(WS_THICKFRAME));
     enable_minimize(handle, false);
 
-    RECT client{};
-    GetClientRect(handle, &client);
-    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-    ClientToScreen(handle, &corners[0]);
-    ClientToScreen(handle, &corners[1]);
-    capture_rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    capture_rect = client_rect_on_screen(handle);
     // Every frame file gets this size, and the compilation reads the frames with it.
     capture_width = capture_rect.right - capture_rect.left;
     capture_height = capture_rect.bottom - capture_rect.top;

@@ -55,12 +55,7 @@ bool rekko::grab_frame() {
     fill_all(target, RGB(1, 0, 0));
 
     // The captured area follows the window when it is moved during the capture.
-    RECT client{};
-    GetClientRect(handle, &client);
-    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-    ClientToScreen(handle, &corners[0]);
-    ClientToScreen(handle, &corners[1]);
-    capture_rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    capture_rect = client_rect_on_screen(handle);
 
     CURSORINFO cursor{};
     cursor.cbSize = sizeof cursor;

@@ -105,6 +105,9 @@ void show_error_message(const wchar_t* text);
 // Monotonic microseconds from the performance counter; any thread.
 uint64_t clock_us();
 
+// The window's client area in screen coordinates: the area a capture takes.
+RECT client_rect_on_screen(HWND window);
+
 // What the user is told when a capture cannot start or cannot be finished.
 inline constexpr wchar_t text_capture_failed[] =
     L"Regrettably something somewhere didn't work. Capture failed.";

@@ -27,7 +27,7 @@ xclock -update 1 -geometry 200x200+50+80 &
 clock_pid=$!
 ico -geometry 200x200+250+80 &
 ico_pid=$!
-trap 'kill $clock_pid $ico_pid 2>/dev/null' EXIT
+trap 'kill $clock_pid $ico_pid ${spy_pid:-} 2>/dev/null' EXIT
 
 echo "starting the recorder (the first start of a Wine prefix takes a while)"
 start_recorder "$folder"

@@ -65,25 +65,25 @@ start_recorder() {
     wait_for 30 caption_has "$window" "F1 to record" || fail "no idle caption: $(caption "$window")"
 }
 
-# Writes every caption of window $1 to file $2 as it is set, each line led by the time in ms.
-# Ends by itself when the window goes.
+# Logs every caption of window $1 as it is set into file $2, each line led by the time in ms
+# (perl stamps the lines as they come, where a date per line would fall behind). Sets spy_pid.
 spy_captions() {
-    stdbuf -oL xprop -spy -id "$1" _NET_WM_NAME 2>/dev/null | while IFS= read -r line; do
-        echo "$(now_ms) $line"
-    done >"$2" &
+    stdbuf -oL xprop -spy -id "$1" _NET_WM_NAME 2>/dev/null |
+        perl -MTime::HiRes=time -ne 'BEGIN { $| = 1 } printf "%d %s", time() * 1000, $_' >"$2" &
+    spy_pid=$!
     # xprop prints the current caption first: from then on no change is missed.
     wait_for 30 test -s "$2" || fail "no caption from xprop"
 }
 
-# From a caption log: the milliseconds the caption said "Recording", up to the first caption
-# after it (the compilation's "Saving...", or the idle caption). Empty before the stop.
+# The milliseconds from the first "Recording..." caption in log $1 (set once the grabber runs,
+# after the start's change of window style) to the stop key pressed at $2 ms.
 recording_span_ms() {
-    awk '/Recording/ { if (!start) start = $1; next } start { print $1 - start; exit }' "$1"
+    awk -v stop="$2" '/Recording/ { print stop - $1; exit }' "$1"
 }
 
 # F1, at least $3 seconds of recording, F1; waits for out.gif in folder $2. Sets recording_ms,
-# the time between the two key presses, and caption_ms, the time the caption said "Recording"
-# (which leaves out the window's change of style at the start).
+# the time between the two key presses, and caption_ms, the time from the first "Recording..."
+# caption to the stop key (which leaves out the start's change of window style).
 record() {
     spy_captions "$1" "$2/../captions.log"
     timed_press "$1" F1
@@ -94,7 +94,8 @@ record() {
     recording_ms=$((key_ms - t0))
     wait_for 120 caption_has "$1" "F1 to record" || fail "not idle after the stop: $(caption "$1")"
     [ -s "$2/out.gif" ] || fail "no out.gif"
-    caption_ms=$(recording_span_ms "$2/../captions.log")
+    caption_ms=$(recording_span_ms "$2/../captions.log" "$key_ms")
+    kill "$spy_pid"
 }
 
 # Closes window $1 with Alt+F4 and expects process $2 to end with exit code 0.

@@ -51,15 +51,6 @@ void place_area(rekko& recorder, int32_t x, int32_t y, int32_t width, int32_t he
     pump_for(200);
 }
 
-RECT area_of(rekko& recorder) {
-    RECT client;
-    GetClientRect(recorder.handle, &client);
-    POINT corners[2] = {{0, 0}, {client.right, client.bottom}};
-    ClientToScreen(recorder.handle, &corners[0]);
-    ClientToScreen(recorder.handle, &corners[1]);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 // BitBlt alone into a 32-bit surface, on a thread of its own while the window thread goes on
 // dispatching messages: the grabber's situation without the grabber.
 double bare_bitblt_rate(const RECT& area) {
@@ -107,7 +98,7 @@ std::set<uint64_t> written_ticks(const rekko& recorder) {
 // the mouse moved along its top right after each grab: a change in the top rows is found last
 // by the comparison with the previous grab (the rows are stored bottom-up).
 run_result capture(rekko& recorder, uint32_t mode, uint64_t grabs, bool changing) {
-    const RECT area = area_of(recorder);
+    const RECT area = client_rect_on_screen(recorder.handle);
     const uint64_t period_us = 1000000u / recorder.settings.max_fps;
     moving_cursor scene({area.left + 10, area.top + 2}, 300);
     recorder.start_capture(mode);
@@ -186,7 +177,7 @@ int main() {
     const SIZE sizes[2] = {{400, 300}, {1280, 720}};
     for (const SIZE& size : sizes) {
         place_area(*recorder, 20, 60, size.cx, size.cy);
-        const RECT area = area_of(*recorder);
+        const RECT area = client_rect_on_screen(recorder->handle);
         const double bare = bare_bitblt_rate(area);
         const run_result profiling = capture(*recorder, state_profiling, 2000, false);
         // Profiling stops at 1000 grabs a second by design.
