@@ -1,7 +1,7 @@
 # make test: install what is missing, build native and Windows, run every test.
 # make run:  install, build, and run the recorder (a headless demo without a display).
 # make bench: record the bench capture folders once (X11 programs on a private Xvfb), run the benches.
-.PHONY: all deps native native-asan windows test test-native test-windows run clean bench
+.PHONY: all deps native native-asan windows fuzz-build fuzz test test-native test-windows test-fuzz run clean bench
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -24,6 +24,19 @@ windows: deps
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 
+fuzz-build: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+# make fuzz FUZZ_SECONDS=600: every fuzz target for that long.
+FUZZ_SECONDS ?= 60
+fuzz: fuzz-build
+	tools/run-fuzz.sh $(FUZZ_SECONDS)
+
+# A few seconds per target keeps them building and passing.
+test-fuzz: fuzz-build
+	tools/run-fuzz.sh 5
+
 test-native: native native-asan
 	ctest --preset native -j $(JOBS)
 	ctest --preset native-asan -j $(JOBS)
@@ -34,7 +47,7 @@ test-windows: windows
 	tools/with-xvfb.sh sh -c '$(WINE_ENV) wineboot -i && $(WINE_ENV) wineserver -w && \
 	    $(WINE_ENV) ctest --preset windows -j $(JOBS)'
 
-test: test-native test-windows
+test: test-native test-fuzz test-windows
 
 BENCH_CAPTURES := build/bench-captures
 bench: native

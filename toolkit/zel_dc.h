@@ -34,6 +34,8 @@ class zel_memory_dc : public zel_hdc {
     // The holder must be empty. Without a reference the screen's context is borrowed for the
     // call. use_dib asks for a 32-bit bottom-up DIB section; a refused compatible bitmap
     // falls back to one too.
+    // A failure leaves the holder empty and returns false; with must_succeed it also writes a
+    // diagnostic line to the debug trace (OutputDebugStringA) first.
     bool create(int32_t width, int32_t height, HDC reference, bool use_dib, bool must_succeed);
     void release();  // DeleteDC, then DeleteObject of the bitmap; extent stays
 

@@ -16,16 +16,25 @@ namespace {
 
 using namespace file_access;
 
+// The standard library's own calls stop at 260 characters on Windows unless given the long form.
+std::filesystem::path long_form(const std::filesystem::path& p) {
+#ifdef _WIN32
+    return std::filesystem::path(L"\\\\?\\" + p.wstring());
+#else
+    return p;
+#endif
+}
+
 // A fresh folder per test, removed afterwards.
 class file_handle_test : public testing::Test {
   protected:
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() / (std::string("rekko-fh-") + info->name());
-        std::filesystem::remove_all(dir_);
+        std::filesystem::remove_all(long_form(dir_));
         std::filesystem::create_directories(dir_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override { std::filesystem::remove_all(long_form(dir_)); }
 
     std::wstring path_of(const std::string& name) const { return utf8_of(dir_ / name); }
     static std::wstring utf8_of(const std::filesystem::path& p) {
@@ -118,19 +127,31 @@ TEST_F(file_handle_test, close_clears_the_last_failure_and_the_destructor_closes
 }
 
 TEST_F(file_handle_test, non_ascii_and_long_paths_open) {
-    std::string deep = "caf\xC3\xA9-\xF0\x9F\x98\x80";
+    // Levels are made and removed one by one: the standard library's tree walks give up on
+    // such paths under MinGW.
+    std::vector<std::filesystem::path> levels = {
+        dir_ / std::filesystem::u8path("caf\xC3\xA9-\xF0\x9F\x98\x80")};
     for (int i = 0; i < 12; ++i) {
-        deep += "/level-" + std::to_string(i) + "-abcdefghijklmnopqrstuvwxyz";
+        levels.push_back(levels.back() /
+                         ("level-" + std::to_string(i) + "-abcdefghijklmnopqrstuvwxyz"));
     }
-    std::filesystem::create_directories(dir_ / std::filesystem::u8path(deep));
-    const std::wstring path = utf8_of(dir_ / std::filesystem::u8path(deep) / "frame.bmp");
+    for (const auto& level : levels) {
+        std::filesystem::create_directory(long_form(level));
+    }
+    const std::wstring path = utf8_of(levels.back() / "frame.bmp");
     ASSERT_GT(path.size(), 260u);
-    file_handle f;
-    ASSERT_TRUE(f.open(path, generic_write, share_none, create_always, attribute_normal))
-        << f.last_error.to_text();
-    EXPECT_TRUE(f.write("BM", 2));
-    EXPECT_EQ(f.position, 2u);
-    EXPECT_TRUE(f.flush());
+    {
+        file_handle f;
+        ASSERT_TRUE(f.open(path, generic_write, share_none, create_always, attribute_normal))
+            << f.last_error.to_text();
+        EXPECT_TRUE(f.write("BM", 2));
+        EXPECT_EQ(f.position, 2u);
+        EXPECT_TRUE(f.flush());
+    }
+    std::filesystem::remove(long_form(levels.back() / "frame.bmp"));
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        std::filesystem::remove(long_form(*level));
+    }
 }
 
 #ifndef _WIN32
