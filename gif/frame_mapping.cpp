@@ -9,6 +9,9 @@
 void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                const colour_tree& tree) {
     uint8_t* const shown = encoder.displayed.get();
+    encoder.nearest.start_frame(tree);
+    uint32_t last_colour = ~0u;  // runs of one colour ask once
+    uint8_t index = 0;
     for (uint64_t i = 0; i < encoder.pixel_count; ++i) {
         const uint8_t* source = pixels + i * 4;
         uint8_t* out = shown + i * 4;
@@ -16,19 +19,31 @@ void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pix
             out[3] = static_cast<uint8_t>(encoder.transparent_index);
             continue;
         }
-        const uint8_t index = find_nearest(tree, source);
+        const uint32_t colour = load_pixel(source) & colour_mask;
+        if (colour != last_colour) {
+            index = encoder.nearest.find(tree, source);
+            last_colour = colour;
+        }
         store_pixel(out, load_pixel(tree.palette[index]));
         out[3] = index;
     }
 }
 
-// Where an error goes: linear offset in units of the width plus a pixel offset, and share.
-struct error_target {
-    int64_t rows;
-    int64_t columns;
-    int32_t sixteenths;
-};
-static constexpr error_target error_targets[4] = {{0, 1, 6}, {1, -1, 3}, {1, 0, 4}, {1, 1, 1}};
+// Adds the shares of one pixel's error to the pixels at linear offsets +1, +W - 1, +W and
+// +W + 1, each only when it lies inside the frame.
+static void spread_error(int32_t* errors, uint64_t i, uint64_t width, uint64_t count,
+                         const int32_t* error) {
+    static constexpr int32_t sixteenths[4] = {6, 3, 4, 1};
+    const uint64_t targets[4] = {i + 1, i + width - 1, i + width, i + width + 1};
+    for (int t = 0; t < 4; ++t) {
+        if (targets[t] < count) {
+            int32_t* carried = errors + targets[t] * 4;
+            for (int c = 0; c < 3; ++c) {
+                carried[c] += error_share(error[c], sixteenths[t]);
+            }
+        }
+    }
+}
 
 void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                   const colour_tree& tree) {
@@ -36,11 +51,14 @@ void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* 
     if (encoder.errors.empty()) {
         encoder.errors.obtain(*encoder.sink, count * 4);
     }
+    // Every frame starts with all errors zero. The buffer comes zero-filled, and each pixel's
+    // accumulators are cleared once it is done (nothing reads them later in the frame: shares
+    // go to later pixels only, or with a width of 1, at +W - 1, to the pixel itself, where
+    // they are lost), so it is zero again at the end of every frame without a pass over it.
     int32_t* const errors = encoder.errors.get();
-    std::memset(errors, 0, count * 4 * sizeof(int32_t));
     uint8_t* const shown = encoder.displayed.get();
     const int32_t limit = encoder.error_clamp * 256;
-    const int64_t width = static_cast<int64_t>(encoder.width_px);
+    encoder.nearest.start_frame(tree);
 
     for (uint64_t i = 0; i < count; ++i) {
         int32_t* carried = errors + i * 4;
@@ -56,20 +74,18 @@ void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* 
             // Already on screen: transparent, and nothing passed on.
             std::memcpy(out, level, 3);
             out[3] = static_cast<uint8_t>(encoder.transparent_index);
-            continue;
-        }
-        const uint8_t index = find_nearest(tree, level);
-        store_pixel(out, load_pixel(tree.palette[index]));
-        out[3] = index;
-        for (const error_target& target : error_targets) {
-            const uint64_t j = i + static_cast<uint64_t>(target.rows * width + target.columns);
-            if (j >= count) {
-                continue;
-            }
+        } else {
+            const uint8_t index = encoder.nearest.find(tree, level);
+            store_pixel(out, load_pixel(tree.palette[index]));
+            out[3] = index;
+            int32_t error[3];
             for (int c = 0; c < 3; ++c) {
-                const int32_t error = value[c] - tree.palette[index][c] * 256;
-                errors[j * 4 + c] += error_share(error, target.sixteenths);
+                error[c] = value[c] - tree.palette[index][c] * 256;
             }
+            spread_error(errors, i, encoder.width_px, count, error);
         }
+        carried[0] = 0;
+        carried[1] = 0;
+        carried[2] = 0;
     }
 }

@@ -17,6 +17,7 @@
 
 #include "gif/gif_writer_cb.h"
 #include "gif/lzw_coder.h"
+#include "gif/nearest_colour.h"
 #include "gif/sink_block.h"
 
 // The state of one GIF being written. Its buffers come from the sink and go back to it when
@@ -38,6 +39,7 @@ class gif_encoder {
     sink_block<uint8_t> displayed;
     sink_block<uint8_t> scratch;  // the pixels that feed palette building, reordered by it
     lzw_dictionary dictionary;
+    nearest_colour_grid nearest;  // per-frame answers of the palette search
     // Dithering error carried to later pixels: red, green, blue and an unused slot per pixel,
     // in 1/256 of a colour level. Made on the first dithered frame.
     sink_block<int32_t> errors;

@@ -106,6 +106,7 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     encoder.displayed.obtain(sink, encoder.byte_count);
     encoder.scratch.obtain(sink, encoder.byte_count);
     encoder.dictionary.obtain(sink);
+    encoder.nearest.obtain(sink);
     encoder.transparent_index = 0;
     encoder.error_clamp = 256;
     write_header(sink, width, height);
