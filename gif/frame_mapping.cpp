@@ -29,39 +29,31 @@ void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pix
     }
 }
 
-// Adds the shares of one pixel's error to the pixels at linear offsets +1, +W - 1, +W and
-// +W + 1, each only when it lies inside the frame.
-static void spread_error(int32_t* errors, uint64_t i, uint64_t width, uint64_t count,
-                         const int32_t* error) {
-    static constexpr int32_t sixteenths[4] = {6, 3, 4, 1};
-    const uint64_t targets[4] = {i + 1, i + width - 1, i + width, i + width + 1};
-    for (int t = 0; t < 4; ++t) {
-        if (targets[t] < count) {
-            int32_t* carried = errors + targets[t] * 4;
-            for (int c = 0; c < 3; ++c) {
-                carried[c] += error_share(error[c], sixteenths[t]);
-            }
-        }
-    }
-}
-
 void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                   const colour_tree& tree) {
     const uint64_t count = encoder.pixel_count;
+    const uint64_t width = encoder.width_px;
+    const uint64_t places = width + 2;
     if (encoder.errors.empty()) {
-        encoder.errors.obtain(*encoder.sink, count * 4);
+        encoder.errors.obtain(*encoder.sink, places * 4);
     }
     // Every frame starts with all errors zero. The buffer comes zero-filled, and each pixel's
-    // accumulators are cleared once it is done (nothing reads them later in the frame: shares
-    // go to later pixels only, or with a width of 1, at +W - 1, to the pixel itself, where
-    // they are lost), so it is zero again at the end of every frame without a pass over it.
+    // accumulators are cleared once it is done, before any later pixel can take over its place
+    // (shares go to later pixels only, or with a width of 1, at +W - 1, to the pixel itself,
+    // where they are lost), so it is zero again at the end of every frame.
     int32_t* const errors = encoder.errors.get();
     uint8_t* const shown = encoder.displayed.get();
     const int32_t limit = encoder.error_clamp * 256;
     encoder.nearest.start_frame(tree);
+    // The place of the pixel `offset` after the one at `place`; offsets are at most W + 1.
+    auto place_of = [places](uint64_t place, uint64_t offset) {
+        return place + offset < places ? place + offset : place + offset - places;
+    };
+    static constexpr int32_t sixteenths[4] = {6, 3, 4, 1};
+    const uint64_t offsets[4] = {1, width - 1, width, width + 1};
 
-    for (uint64_t i = 0; i < count; ++i) {
-        int32_t* carried = errors + i * 4;
+    for (uint64_t i = 0, place = 0; i < count; ++i, place = place_of(place, 1)) {
+        int32_t* carried = errors + place * 4;
         int32_t value[3];  // in 1/256 of a level
         uint8_t level[3];
         for (int c = 0; c < 3; ++c) {
@@ -78,11 +70,16 @@ void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* 
             const uint8_t index = encoder.nearest.find(tree, level);
             store_pixel(out, load_pixel(tree.palette[index]));
             out[3] = index;
-            int32_t error[3];
-            for (int c = 0; c < 3; ++c) {
-                error[c] = value[c] - tree.palette[index][c] * 256;
+            // Shares to +1, +W - 1, +W and +W + 1 by linear index, inside the frame only.
+            for (int t = 0; t < 4; ++t) {
+                if (i + offsets[t] < count) {
+                    int32_t* target = errors + place_of(place, offsets[t]) * 4;
+                    for (int c = 0; c < 3; ++c) {
+                        target[c] +=
+                            error_share(value[c] - tree.palette[index][c] * 256, sixteenths[t]);
+                    }
+                }
             }
-            spread_error(errors, i, encoder.width_px, count, error);
         }
         carried[0] = 0;
         carried[1] = 0;

@@ -10,7 +10,8 @@
 //  - of those, a leaf goes when another one is strictly nearer to every colour of the box.
 // Every leaf at the least distance from any colour of the box is on the list. So when one
 // listed leaf is strictly nearest, it is find_nearest's answer; when several are equally
-// near, find_nearest's search order decides, and the tree is searched.
+// near, find_nearest's search order decides, and the tree is searched. A cell keeps lists of
+// up to eight leaves, measured four at a time; for a longer one the tree is searched too.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +29,13 @@ class nearest_colour_grid {
     // Forgets every list; the tree's palette is the one to search from now on.
     void start_frame(const colour_tree& tree);
     uint8_t find(const colour_tree& tree, const uint8_t* colour) {
-        cell& c = cells_.get()[(colour[0] >> 3) << 10 | (colour[1] >> 3) << 5 | colour[2] >> 3];
+        const uint32_t key = (colour[0] >> 3) << 10 | (colour[1] >> 3) << 5 | colour[2] >> 3;
+        cell& c = cells_.get()[key];
         if (c.stamp != stamp_) {
             fill_cell(c, colour);
+        }
+        if (c.count > max_listed) {
+            return find_nearest(tree, colour);
         }
         return nearest_listed(tree, c, colour);
     }
@@ -38,13 +43,12 @@ class nearest_colour_grid {
   private:
     static constexpr uint32_t cell_count = 32 * 32 * 32;
     static constexpr uint32_t block_count = 8 * 8 * 8;
-    static constexpr uint8_t too_many = 0xFF;  // count of a cell whose list would not fit
+    static constexpr int max_listed = 8;  // longer lists are not kept: the tree is searched
     struct cell {
+        // The listed leaves: red | green << 8 | blue << 16 of the entry | palette index << 24.
+        uint32_t entries[max_listed];
         uint32_t stamp;  // the frame whose list this is; another stamp: no list yet
-        uint8_t count;
-        // Palette indices of the listed leaves. Shorter lists repeat their first leaf up to
-        // the fourth place, so that four distances can always be taken without a branch.
-        uint8_t indices[11];
+        uint32_t count;
     };
     struct leaf_list {
         int count;
@@ -57,7 +61,7 @@ class nearest_colour_grid {
 
     void fill_cell(cell& c, const uint8_t* colour);
     void narrow(const int32_t* low, int32_t size, const leaf_list& from, leaf_list& to) const;
-    uint8_t nearest_listed(const colour_tree& tree, const cell& c, const uint8_t* colour) const;
+    static uint8_t nearest_listed(const colour_tree& tree, const cell& c, const uint8_t* colour);
 
     sink_block<cell> cells_;    // owned, zero-filled by the sink
     sink_block<block> blocks_;  // owned, zero-filled by the sink
@@ -65,5 +69,4 @@ class nearest_colour_grid {
     leaf_list all_leaves_ = {};
     int32_t leaf_colour_[255][3] = {};  // red, green, blue of each leaf's entry
     uint8_t leaf_index_[255] = {};
-    uint32_t entry_words_[256] = {};  // palette entries as red | green << 8 | blue << 16
 };
