@@ -31,11 +31,10 @@ std::vector<frame_pixels> frame_ring(content kind, uint32_t width_px, uint32_t h
     return frames;
 }
 
-void add_frame_throughput(benchmark::State& state) {
-    const content kind = static_cast<content>(state.range(0));
-    const uint32_t width_px = static_cast<uint32_t>(state.range(1));
-    const uint32_t height_px = static_cast<uint32_t>(state.range(2));
-    const bool dither = state.range(3) != 0;
+void add_frame_throughput(benchmark::State& state, content kind) {
+    const uint32_t width_px = static_cast<uint32_t>(state.range(0));
+    const uint32_t height_px = static_cast<uint32_t>(state.range(1));
+    const bool dither = state.range(2) != 0;
     const uint32_t depth = 8;
     const std::vector<frame_pixels> frames = frame_ring(kind, width_px, height_px);
 
@@ -64,17 +63,20 @@ void add_frame_throughput(benchmark::State& state) {
 }
 
 void sizes_and_modes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"photo", "w", "h", "dither"});
-    for (int64_t kind : {screen_like, photo_like}) {
-        for (int64_t dither : {0, 1}) {
-            b->Args({kind, 640, 480, dither});
-            b->Args({kind, 1920, 1080, dither});
-        }
+    b->ArgNames({"w", "h", "dither"});
+    for (int64_t dither : {0, 1}) {
+        b->Args({640, 480, dither});
+        b->Args({1920, 1080, dither});
     }
 }
 
 }  // namespace
 
-BENCHMARK(add_frame_throughput)->Apply(sizes_and_modes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(add_frame_throughput, screen, screen_like)
+    ->Apply(sizes_and_modes)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(add_frame_throughput, photo, photo_like)
+    ->Apply(sizes_and_modes)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -107,10 +107,11 @@ int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
 // that holds the median position m, and stop when m lands in the run equal to the pivot.
 // That outcome depends only on the values in the channel, not on the order of the pixels:
 // the run found is that of x, the value of rank m - begin, with lt = begin + (number of
-// values below x) and gt = begin + (number of values up to x). (When the range shrinks to m
-// alone, x has no equals there, lt = m, gt = m + 1, and the rule below also gives s = m with
-// split value x.) So one histogram finds x, lt and gt, and one partition pass moves the pixels
-// below the split value to the front.
+// values below x) and gt = begin + (number of values up to x). When the selection instead
+// narrows down to m alone, x has no equal in the node, so lt = m and gt = m + 1, and the rule
+// below gives its result too: s = m, split value x. So one histogram finds x, lt and gt, and
+// one partition pass moves the pixels below the split value to the front (in another order
+// than the selection's, which nothing depends on).
 void split_leaf(colour_tree& tree, int32_t node_index) {
     tree_node& node = tree.nodes[node_index];
     const int channel = node.kind_and_channel & 0x7F;
@@ -140,9 +141,8 @@ void split_leaf(colour_tree& tree, int32_t node_index) {
     // (ties: the upper child), unless that would leave a child empty.
     int32_t s = lt;
     int split_value = x;
-    if (lt != begin && (m - lt) <= (gt - m)) {
-        s = lt;
-    } else if (gt != end) {
+    const bool run_goes_up = lt != begin && (m - lt) <= (gt - m);
+    if (!run_goes_up && gt != end) {
         s = gt;
         split_value = x + 1;
     }

@@ -28,10 +28,6 @@
 #include "gif/gif_encoder.h"
 #include "gif/lzw_coder.h"
 
-static void write_byte(GifWriterCb& sink, uint8_t value) {
-    sink.write(&value, 1);
-}
-
 static void write_u16(GifWriterCb& sink, uint64_t value) {
     write_byte(sink, static_cast<uint8_t>(value));
     write_byte(sink, static_cast<uint8_t>(value >> 8));

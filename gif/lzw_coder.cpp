@@ -16,10 +16,6 @@ void lzw_dictionary::start_new() {
     longest_zero_run_ = 1;
 }
 
-static void write_byte(GifWriterCb& sink, uint8_t value) {
-    sink.write(&value, 1);
-}
-
 static void write_sub_block(bit_packer& packer, GifWriterCb& sink) {
     write_byte(sink, static_cast<uint8_t>(packer.block_size));
     sink.write(packer.block, packer.block_size);
