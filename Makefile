@@ -1,6 +1,6 @@
 # make test: install what is missing, build native and Windows, run every test.
 # make run:  install, build, and run the recorder (a headless demo without a display).
-.PHONY: all deps native native-asan windows test test-native test-windows run clean
+.PHONY: all deps native native-asan windows fuzz-build fuzz test test-native test-windows test-fuzz run clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -23,6 +23,19 @@ windows: deps
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 
+fuzz-build: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+# make fuzz FUZZ_SECONDS=600: every fuzz target for that long.
+FUZZ_SECONDS ?= 60
+fuzz: fuzz-build
+	tools/run-fuzz.sh $(FUZZ_SECONDS)
+
+# A few seconds per target keeps them building and passing.
+test-fuzz: fuzz-build
+	tools/run-fuzz.sh 5
+
 test-native: native native-asan
 	ctest --preset native -j $(JOBS)
 	ctest --preset native-asan -j $(JOBS)
@@ -33,7 +46,7 @@ test-windows: windows
 	tools/with-xvfb.sh sh -c '$(WINE_ENV) wineboot -i && $(WINE_ENV) wineserver -w && \
 	    $(WINE_ENV) ctest --preset windows -j $(JOBS)'
 
-test: test-native test-windows
+test: test-native test-fuzz test-windows
 
 run: native windows
 	@echo "The recorder arrives with its window; built so far: build/native/bin and build/windows/bin."

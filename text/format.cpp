@@ -162,7 +162,8 @@ std::basic_string<Char> string_argument(bool argument_is_wide, va_list& args) {
 }
 
 template <class Char>
-void append_padded(std::basic_string<Char>& out, std::basic_string<Char> text, const conversion& c) {
+void append_padded(std::basic_string<Char>& out, std::basic_string<Char> text,
+                   const conversion& c) {
     if (c.precision >= 0 && text.size() > static_cast<size_t>(c.precision)) {
         text.resize(static_cast<size_t>(c.precision));
     }

@@ -16,8 +16,12 @@ std::wstring utf8_to_wide(const std::string& input) {
     out.reserve(size);
     for (size_t pos = 0; pos < size;) {
         const uint8_t lead = bytes[pos];
-        const size_t t = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3
-                       : lead < 0xFC ? 4 : 5;
+        const size_t t = lead < 0xC0   ? 0
+                         : lead < 0xE0 ? 1
+                         : lead < 0xF0 ? 2
+                         : lead < 0xF8 ? 3
+                         : lead < 0xFC ? 4
+                                       : 5;
         if (pos + t >= size || (lead & lead_masks[t]) != lead_marks[t]) {
             return {};
         }

@@ -27,7 +27,8 @@ TEST(format_string, strings_of_the_other_width_are_converted) {
     EXPECT_EQ(format_string("[%S]", L"\u00e9t\u00e9"), "[\xC3\xA9t\xC3\xA9]");
     EXPECT_EQ(format_string("[%ls]", L"x"), "[x]");
     EXPECT_EQ(format_string("[%5s|%-3s|%.2s]", "ab", "c", "xyz"), "[   ab|c  |xy]");
-    EXPECT_EQ(format_wstring(L"%s - %S", L"\u03bcRekko", "caf\xC3\xA9"), L"\u03bcRekko - caf\u00e9");
+    EXPECT_EQ(format_wstring(L"%s - %S", L"\u03bcRekko", "caf\xC3\xA9"),
+              L"\u03bcRekko - caf\u00e9");
     EXPECT_EQ(format_wstring(L"[ %u x %u ]", 400u, 300u), L"[ 400 x 300 ]");
     EXPECT_EQ(format_wstring(L"Starting in %.1lf ...", 2.96), L"Starting in 3.0 ...");
 }

@@ -52,9 +52,8 @@ TEST(scan_string, blanks_match_any_run_of_whitespace) {
     EXPECT_EQ(consumed, 7);
     EXPECT_EQ(r[1], -2);
     EXPECT_EQ(r[3], -4);
-    EXPECT_EQ(scan_string("10\t20  300 400", "%d %d %d %d%n", &r[0], &r[1], &r[2], &r[3],
-                          &consumed),
-              4);
+    EXPECT_EQ(
+        scan_string("10\t20  300 400", "%d %d %d %d%n", &r[0], &r[1], &r[2], &r[3], &consumed), 4);
     EXPECT_EQ(r[2], 300);
 
     unsigned duration = 99;

@@ -64,3 +64,19 @@ TEST(string_from_range, copies_and_trims) {
     EXPECT_EQ(string_from_range(trim_whitespace({text, text + sizeof text - 1})), "key value");
     EXPECT_EQ(string_from_range(trim_whitespace({text, text + 3})), "");
 }
+
+TEST(utf8_to_wide, random_bytes_either_decode_to_a_round_trip_or_give_nothing) {
+    // Under the sanitizers this shows that no input reads past its end.
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes(next() % 9, '\0');
+        for (char& b : bytes) {
+            b = static_cast<char>(next() >> 24);
+        }
+        const std::wstring wide = utf8_to_wide(bytes);
+        if (!wide.empty()) {
+            EXPECT_EQ(utf8_to_wide(wide_to_utf8(wide)), wide);
+        }
+    }
+}

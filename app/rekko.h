@@ -1,0 +1,93 @@
+// The recorder object: one topmost, colour-keyed frame window whose client area is the area
+// to record. It owns the settings, the capture folder, the capture surfaces and buffers, the
+// index file and the grabber thread. The window stores this object's address, so it never
+// moves; the entry point owns the one instance for the whole run.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "diag/file_handle.h"
+#include "settings/settings.h"
+#include "toolkit/zel_dc.h"
+#include "toolkit/zel_window.h"
+
+// Recorder states; a capture's mode is the state value 2 or 3.
+enum : uint32_t {
+    state_idle = 0,
+    state_countdown = 1,
+    state_recording = 2,
+    state_profiling = 3,
+};
+
+// Command identifiers.
+enum : uint16_t {
+    command_record = 40004,
+    command_minimize = 40006,
+    command_profile = 40008,
+    command_about = 40010,
+    command_record_now = 40011,
+};
+
+// Timer identifiers.
+enum : UINT_PTR {
+    timer_capture = 16,    // 10 ms during a countdown and a capture
+    timer_show_size = 32,  // 1000 ms, one-shot after a keyboard resize
+};
+
+class rekko : public zel_window {
+  public:
+    rekko() = default;
+    ~rekko() override;
+
+    // Start-up: ini folder, settings, capture folder. Shows its own message on failure.
+    bool init(const std::wstring& ini_folder);
+    bool prepare_capture_folder();
+    // Creates and decorates the recorder window at the settings' window rectangle.
+    bool create_recorder_window();
+
+    bool on_message(msg_record& m) override;
+    bool on_command(uint16_t id);
+    void minimize_and_flash();
+
+    void start_capture(uint32_t mode);
+    void stop_capture(bool discard);
+    void cleanup_capture_folder();
+    bool compile_gif();
+
+    void update_status();
+    void show_about();
+
+    // Grabber thread (runs only between start_capture and the join in stop_capture).
+    static DWORD WINAPI grabber_main(void* self);
+    bool grab_frame();
+    uint64_t write_duration();
+
+    rekko_settings settings;
+    std::wstring capture_folder;  // ends in a backslash once prepare_capture_folder ran
+    RECT capture_rect{};          // framed area in screen coordinates, refreshed by every grab
+    // Size of the capture surfaces, taken at start_capture: every frame file has this size.
+    int32_t capture_width = 0;
+    int32_t capture_height = 0;
+    bool in_size_move = false;
+    bool show_size = false;
+    zel_window_dc screen_dc;
+    zel_memory_dc frame_dcs[2];
+    std::string frame_images[2];  // BMP file image of the last grab of each tick parity
+    std::atomic<uint64_t> tick_count{0};
+    std::atomic<uint64_t> frames_written{0};
+    uint64_t start_us = 0;
+    uint64_t last_frame_us = 0;
+    uint32_t state = state_idle;
+    uint32_t countdown_end_ms = 0;
+    std::atomic<bool> stop_requested{false};
+    std::atomic<bool> capture_failed{false};
+    HANDLE grabber_thread = nullptr;  // owned; closed by stop_capture after the join
+    file_handle index_file;
+};
+
+// Monotonic microseconds from the performance counter; any thread.
+uint64_t clock_us();
