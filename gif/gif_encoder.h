@@ -2,10 +2,9 @@
 // frame, through a GifWriterCb. Usage:
 //
 //   gif_encoder encoder;
-//   if (!start_stream(encoder, sink, width_px, height_px)) ...   // nothing was written
-//   add_frame(encoder, pixels, delay_cs, depth, dither);         // once per frame; check the sink
-//   finish_stream(encoder);                                      // only after every frame went
-//   well
+//   if (!start_stream(encoder, sink, width_px, height_px)) ...  // nothing was written
+//   add_frame(encoder, pixels, delay_cs, depth, dither);  // per frame; then check the sink
+//   finish_stream(encoder);                               // once every frame went well
 //
 // Pixels are width_px × height_px × 4 bytes: red, green, blue and an ignored byte, rows
 // bottom-up (the first row in memory is the bottom of the picture). The depth (1..8) makes
