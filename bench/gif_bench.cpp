@@ -2,7 +2,7 @@
 // and text, a small region changing per frame) and (b) photo-like (gradients and noise,
 // every pixel changing), at 640 × 480 and 1920 × 1080, dithering off and on. Before timing,
 // each benchmark checks on its first frames that the encoder writes the same bytes as the
-// plain reference encoder of the tests.
+// plain reference encoder of the tests, whose own speed is measured last, for the ratio.
 //
 //   build/native/bin/gif_bench
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include "gif/gif_encoder.h"
 #include "tests/gif/encoding.h"
 #include "tests/gif/memory_sink.h"
+#include "tests/gif/reference_gif.h"
 #include "tests/gif/test_frames.h"
 
 namespace {
@@ -62,6 +63,25 @@ void add_frame_throughput(benchmark::State& state, content kind) {
         static_cast<double>(sink.written) / static_cast<double>(state.iterations() + 1);
 }
 
+// The plain reference encoder on the same frames, for the ratio.
+void plain_reference_throughput(benchmark::State& state, content kind) {
+    const uint32_t width_px = static_cast<uint32_t>(state.range(0));
+    const uint32_t height_px = static_cast<uint32_t>(state.range(1));
+    const bool dither = state.range(2) != 0;
+    const std::vector<frame_pixels> frames = frame_ring(kind, width_px, height_px);
+    reference_gif plain(width_px, height_px);
+    plain.add_frame(frames.back().data(), 3, 8, dither);
+    size_t next = 0;
+    for (auto _ : state) {
+        plain.add_frame(frames[next].data(), 3, 8, dither);
+        next = (next + 1) % frames.size();
+        plain.bytes.clear();
+    }
+    state.counters["MPix/s"] = benchmark::Counter(
+        static_cast<double>(width_px) * height_px * static_cast<double>(state.iterations()) / 1e6,
+        benchmark::Counter::kIsRate);
+}
+
 void sizes_and_modes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"w", "h", "dither"});
     for (int64_t dither : {0, 1}) {
@@ -77,6 +97,17 @@ BENCHMARK_CAPTURE(add_frame_throughput, screen, screen_like)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(add_frame_throughput, photo, photo_like)
     ->Apply(sizes_and_modes)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(plain_reference_throughput, screen, screen_like)
+    ->ArgNames({"w", "h", "dither"})
+    ->Args({640, 480, 0})
+    ->Args({640, 480, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plain_reference_throughput, photo, photo_like)
+    ->ArgNames({"w", "h", "dither"})
+    ->Args({640, 480, 0})
+    ->Args({640, 480, 1})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
