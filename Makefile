@@ -51,6 +51,7 @@ test: test-native test-fuzz test-windows
 
 BENCH_CAPTURES := build/bench-captures
 bench: native
+	build/native/bin/gif_bench
 	bench/make-captures.sh build/native/bin $(BENCH_CAPTURES)
 	build/native/bin/compile_bench $(BENCH_CAPTURES)/editor $(BENCH_CAPTURES)/desktop $(BENCH_CAPTURES)/notepad
 
