@@ -59,6 +59,7 @@ bench-capture: windows
 
 BENCH_CAPTURES := build/bench-captures
 bench-compile: native
+	build/native/bin/gif_bench
 	bench/make-captures.sh build/native/bin $(BENCH_CAPTURES)
 	build/native/bin/compile_bench $(BENCH_CAPTURES)/editor $(BENCH_CAPTURES)/desktop $(BENCH_CAPTURES)/notepad
 

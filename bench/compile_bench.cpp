@@ -177,6 +177,12 @@ fs::path built_program(const char* name) {
     return fs::read_symlink("/proc/self/exe").parent_path() / name;
 }
 
+void write_text(const fs::path& path, const std::string& text) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+}
+
 // The concat list that gives ffmpeg every frame with its own duration.
 std::string ffmpeg_list(const capture& c, const fs::path& work) {
     const fs::path list = work / "frames.ffconcat";
@@ -186,10 +192,20 @@ std::string ffmpeg_list(const capture& c, const fs::path& work) {
         text += format_string("duration %I64u.%06I64u\n", f.duration_us / 1000000,
                               f.duration_us % 1000000);
     }
-    std::FILE* out = std::fopen(list.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
+    write_text(list, text);
     return quoted(list.string());
+}
+
+// Debian's ImageMagick policy caps its pixel cache at under 2 GiB, too little for a few hundred
+// frames of 640 x 480; a policy file of the bench's own raises the cap for its runs.
+std::string imagemagick_policy(const fs::path& work) {
+    write_text(work / "policy.xml",
+               "<policymap>\n"
+               "  <policy domain=\"resource\" name=\"memory\" value=\"4GiB\"/>\n"
+               "  <policy domain=\"resource\" name=\"map\" value=\"8GiB\"/>\n"
+               "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n"
+               "</policymap>\n");
+    return "MAGICK_CONFIGURE_PATH=" + quoted(work.string()) + " ";
 }
 
 // ImageMagick takes a delay before each frame; they come from the same running total (without
@@ -206,54 +222,48 @@ std::string imagemagick_frames(const capture& c) {
     return args;
 }
 
+enum class program { rekko_gif, ffmpeg, imagemagick };
+
 struct tool {
     const char* name;
-    // The command that compiles the capture into out.
-    std::string (*command)(const capture& c, const fs::path& work, const fs::path& out);
+    program kind;
+    const char* dither;  // the program's own words for it
 };
-
-std::string rekko_command(const capture& c, const fs::path&, const fs::path& out, bool dither) {
-    return quoted(built_program("rekko-gif").string()) + (dither ? " --dither" : "") + " -o " +
-           quoted(out.string()) + " " + quoted(c.folder.string()) + " 2>/dev/null";
-}
-
-std::string ffmpeg_command(const capture& c, const fs::path& work, const fs::path& out,
-                           const char* dither) {
-    return "ffmpeg -nostdin -loglevel error -y -f concat -safe 0 -i " + ffmpeg_list(c, work) +
-           " -filter_complex \"split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse="
-           "new=1:dither=" +
-           dither + "\" -fps_mode passthrough " + quoted(out.string());
-}
-
-std::string imagemagick_command(const capture& c, const fs::path& out, const char* dither) {
-    return std::string("/usr/bin/convert") + imagemagick_frames(c) + " " + dither +
-           " -layers Optimize " + quoted(out.string());
-}
 
 const tool tools[] = {
-    {"rekko-gif", [](const capture& c, const fs::path& w,
-                     const fs::path& o) { return rekko_command(c, w, o, false); }},
-    {"rekko-gif --dither", [](const capture& c, const fs::path& w,
-                              const fs::path& o) { return rekko_command(c, w, o, true); }},
-    {"ffmpeg dither=none", [](const capture& c, const fs::path& w,
-                              const fs::path& o) { return ffmpeg_command(c, w, o, "none"); }},
-    {"ffmpeg dither=sierra2_4a",
-     [](const capture& c, const fs::path& w, const fs::path& o) {
-         return ffmpeg_command(c, w, o, "sierra2_4a");
-     }},
-    {"imagemagick +dither", [](const capture& c, const fs::path&,
-                               const fs::path& o) { return imagemagick_command(c, o, "+dither"); }},
-    {"imagemagick -dither",
-     [](const capture& c, const fs::path&, const fs::path& o) {
-         return imagemagick_command(c, o, "-dither FloydSteinberg");
-     }},
+    {"rekko-gif", program::rekko_gif, ""},
+    {"rekko-gif --dither", program::rekko_gif, " --dither"},
+    {"ffmpeg dither=none", program::ffmpeg, "none"},
+    {"ffmpeg dither=sierra2_4a", program::ffmpeg, "sierra2_4a"},
+    {"imagemagick +dither", program::imagemagick, "+dither"},
+    {"imagemagick -dither", program::imagemagick, "-dither FloydSteinberg"},
 };
+
+// The shell command by which the tool compiles the capture into out.
+std::string command_for(const tool& t, const capture& c, const fs::path& work,
+                        const fs::path& out) {
+    switch (t.kind) {
+        case program::rekko_gif:
+            return quoted(built_program("rekko-gif").string()) + t.dither + " -o " +
+                   quoted(out.string()) + " " + quoted(c.folder.string()) + " 2>/dev/null";
+        case program::ffmpeg:
+            return "ffmpeg -nostdin -loglevel error -y -f concat -safe 0 -i " +
+                   ffmpeg_list(c, work) +
+                   " -filter_complex \"split[a][b];[a]palettegen=stats_mode=single[p];"
+                   "[b][p]paletteuse=new=1:dither=" +
+                   t.dither + "\" -fps_mode passthrough " + quoted(out.string());
+        case program::imagemagick:
+            return imagemagick_policy(work) + "/usr/bin/convert" + imagemagick_frames(c) + " " +
+                   t.dither + " -layers Optimize " + quoted(out.string());
+    }
+    return {};
+}
 
 void run_tool(benchmark::State& state, const capture& c, const tool& t) {
     const fs::path work = fs::temp_directory_path() / "rekko-compile-bench" / c.folder.filename();
     fs::create_directories(work);
     const fs::path out = work / "out.gif";
-    const std::string command = t.command(c, work, out);
+    const std::string command = command_for(t, c, work, out);
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("the tool failed");

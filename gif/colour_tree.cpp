@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>  // SSE2, present on every x86-64
+
+#include "diag/require.h"
 #include "gif/gif_encoder.h"
 #include "gif/pixel_word.h"
 
@@ -42,16 +45,38 @@ static int32_t pop_leaf(colour_tree& tree) {
     return top;
 }
 
-int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
-    int low[3] = {255, 255, 255};
-    int high[3] = {0, 0, 0};
-    for (int32_t i = begin; i < end; ++i) {
-        const uint8_t* pixel = tree.pixels + int64_t{i} * 4;
-        for (int c = 0; c < 3; ++c) {
-            low[c] = std::min<int>(low[c], pixel[c]);
-            high[c] = std::max<int>(high[c], pixel[c]);
-        }
+// The lowest and highest value of each byte of the pixels begin .. end - 1 (255 and 0 when
+// there are none), sixteen bytes at a time.
+static void byte_ranges(const uint8_t* pixels, int32_t begin, int32_t end, int* low, int* high) {
+    const uint8_t* bytes = pixels + int64_t{begin} * 4;
+    const size_t size = static_cast<size_t>(end - begin) * 4;
+    __m128i lows = _mm_set1_epi8(-1);
+    __m128i highs = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        lows = _mm_min_epu8(lows, sixteen);
+        highs = _mm_max_epu8(highs, sixteen);
     }
+    uint8_t lane_lows[16];
+    uint8_t lane_highs[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lane_lows), lows);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lane_highs), highs);
+    for (; i < size; ++i) {
+        lane_lows[i % 16] = std::min(lane_lows[i % 16], bytes[i]);
+        lane_highs[i % 16] = std::max(lane_highs[i % 16], bytes[i]);
+    }
+    for (int c = 0; c < 4; ++c) {
+        low[c] = std::min({lane_lows[c], lane_lows[c + 4], lane_lows[c + 8], lane_lows[c + 12]});
+        high[c] =
+            std::max({lane_highs[c], lane_highs[c + 4], lane_highs[c + 8], lane_highs[c + 12]});
+    }
+}
+
+int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
+    int low[4];
+    int high[4];
+    byte_ranges(tree.pixels, begin, end, low, high);
     // An empty leaf has ranges of -255 and score 0.
     const int range_red = high[0] - low[0];
     const int range_green = high[1] - low[1];
@@ -82,10 +107,11 @@ int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
 // that holds the median position m, and stop when m lands in the run equal to the pivot.
 // That outcome depends only on the values in the channel, not on the order of the pixels:
 // the run found is that of x, the value of rank m - begin, with lt = begin + (number of
-// values below x) and gt = begin + (number of values up to x). (When the range shrinks to m
-// alone, x has no equals there, lt = m, gt = m + 1, and the rule below also gives s = m with
-// split value x.) So one histogram finds x, lt and gt, and one partition pass moves the pixels
-// below the split value to the front.
+// values below x) and gt = begin + (number of values up to x). When the selection instead
+// narrows down to m alone, x has no equal in the node, so lt = m and gt = m + 1, and the rule
+// below gives its result too: s = m, split value x. So one histogram finds x, lt and gt, and
+// one partition pass moves the pixels below the split value to the front (in another order
+// than the selection's, which nothing depends on).
 void split_leaf(colour_tree& tree, int32_t node_index) {
     tree_node& node = tree.nodes[node_index];
     const int channel = node.kind_and_channel & 0x7F;
@@ -93,46 +119,45 @@ void split_leaf(colour_tree& tree, int32_t node_index) {
     const int32_t end = node.end;
     uint8_t* const pixels = tree.pixels;
 
-    int32_t histogram[256] = {};
+    // Four interleaved histograms, so that runs of one value do not wait on one counter.
+    int32_t histograms[4][256] = {};
     for (int32_t i = begin; i < end; ++i) {
-        ++histogram[pixels[int64_t{i} * 4 + channel]];
+        ++histograms[i & 3][pixels[int64_t{i} * 4 + channel]];
     }
     const int32_t m = begin + (end - begin) / 2;
     int x = 0;
     int32_t lt = begin;
-    while (lt + histogram[x] <= m) {
-        lt += histogram[x];
-        ++x;
+    int32_t run = 0;  // pixels of value x
+    for (;; ++x) {
+        run = histograms[0][x] + histograms[1][x] + histograms[2][x] + histograms[3][x];
+        if (lt + run > m) {
+            break;
+        }
+        lt += run;
     }
-    const int32_t gt = lt + histogram[x];
+    const int32_t gt = lt + run;
 
     // The run of x is never cut; it goes to the side that keeps the cut nearer the median
     // (ties: the upper child), unless that would leave a child empty.
     int32_t s = lt;
     int split_value = x;
-    if (lt != begin && (m - lt) <= (gt - m)) {
-        s = lt;
-    } else if (gt != end) {
+    const bool run_goes_up = lt != begin && (m - lt) <= (gt - m);
+    if (!run_goes_up && gt != end) {
         s = gt;
         split_value = x + 1;
     }
 
-    int32_t lo = begin;
-    int32_t hi = end;
-    for (;;) {
-        while (lo < hi && pixels[int64_t{lo} * 4 + channel] < split_value) {
-            ++lo;
-        }
-        while (lo < hi && pixels[int64_t{hi - 1} * 4 + channel] >= split_value) {
-            --hi;
-        }
-        if (lo >= hi) {
-            break;
-        }
-        const uint32_t below = load_pixel(pixels + int64_t{hi - 1} * 4);
-        store_pixel(pixels + int64_t{hi - 1} * 4, load_pixel(pixels + int64_t{lo} * 4));
-        store_pixel(pixels + int64_t{lo} * 4, below);
+    // Pixels below the split value to the front: each pixel in turn is swapped to the end of
+    // the lower part, which grows only when the pixel belongs there. No branch to mispredict.
+    int32_t lower_end = begin;
+    for (int32_t i = begin; i < end; ++i) {
+        const uint32_t pixel = load_pixel(pixels + int64_t{i} * 4);
+        const bool below = ((pixel >> (channel * 8)) & 0xFF) < static_cast<uint32_t>(split_value);
+        store_pixel(pixels + int64_t{i} * 4, load_pixel(pixels + int64_t{lower_end} * 4));
+        store_pixel(pixels + int64_t{lower_end} * 4, pixel);
+        lower_end += below;
     }
+    REQUIRE(lower_end == s);  // the histogram counted the same pixels
 
     node.split_value = static_cast<uint8_t>(split_value);
     const int32_t lower = make_leaf(tree, begin, s);

@@ -9,6 +9,9 @@
 void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                const colour_tree& tree) {
     uint8_t* const shown = encoder.displayed.get();
+    encoder.nearest.start_frame(tree);
+    uint32_t last_colour = ~0u;  // runs of one colour ask once
+    uint8_t index = 0;
     for (uint64_t i = 0; i < encoder.pixel_count; ++i) {
         const uint8_t* source = pixels + i * 4;
         uint8_t* out = shown + i * 4;
@@ -16,34 +19,41 @@ void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pix
             out[3] = static_cast<uint8_t>(encoder.transparent_index);
             continue;
         }
-        const uint8_t index = find_nearest(tree, source);
+        const uint32_t colour = load_pixel(source) & colour_mask;
+        if (colour != last_colour) {
+            index = encoder.nearest.find(tree, source);
+            last_colour = colour;
+        }
         store_pixel(out, load_pixel(tree.palette[index]));
         out[3] = index;
     }
 }
 
-// Where an error goes: linear offset in units of the width plus a pixel offset, and share.
-struct error_target {
-    int64_t rows;
-    int64_t columns;
-    int32_t sixteenths;
-};
-static constexpr error_target error_targets[4] = {{0, 1, 6}, {1, -1, 3}, {1, 0, 4}, {1, 1, 1}};
-
 void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                   const colour_tree& tree) {
     const uint64_t count = encoder.pixel_count;
+    const uint64_t width = encoder.width_px;
+    const uint64_t places = width + 2;
     if (encoder.errors.empty()) {
-        encoder.errors.obtain(*encoder.sink, count * 4);
+        encoder.errors.obtain(*encoder.sink, places * 4);
     }
+    // Every frame starts with all errors zero. The buffer comes zero-filled, and each pixel's
+    // accumulators are cleared once it is done, before any later pixel can take over its place
+    // (shares go to later pixels only, or with a width of 1, at +W - 1, to the pixel itself,
+    // where they are lost), so it is zero again at the end of every frame.
     int32_t* const errors = encoder.errors.get();
-    std::memset(errors, 0, count * 4 * sizeof(int32_t));
     uint8_t* const shown = encoder.displayed.get();
     const int32_t limit = encoder.error_clamp * 256;
-    const int64_t width = static_cast<int64_t>(encoder.width_px);
+    encoder.nearest.start_frame(tree);
+    // The place of the pixel `offset` after the one at `place`; offsets are at most W + 1.
+    auto place_of = [places](uint64_t place, uint64_t offset) {
+        return place + offset < places ? place + offset : place + offset - places;
+    };
+    static constexpr int32_t sixteenths[4] = {6, 3, 4, 1};
+    const uint64_t offsets[4] = {1, width - 1, width, width + 1};
 
-    for (uint64_t i = 0; i < count; ++i) {
-        int32_t* carried = errors + i * 4;
+    for (uint64_t i = 0, place = 0; i < count; ++i, place = place_of(place, 1)) {
+        int32_t* carried = errors + place * 4;
         int32_t value[3];  // in 1/256 of a level
         uint8_t level[3];
         for (int c = 0; c < 3; ++c) {
@@ -56,20 +66,23 @@ void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* 
             // Already on screen: transparent, and nothing passed on.
             std::memcpy(out, level, 3);
             out[3] = static_cast<uint8_t>(encoder.transparent_index);
-            continue;
-        }
-        const uint8_t index = find_nearest(tree, level);
-        store_pixel(out, load_pixel(tree.palette[index]));
-        out[3] = index;
-        for (const error_target& target : error_targets) {
-            const uint64_t j = i + static_cast<uint64_t>(target.rows * width + target.columns);
-            if (j >= count) {
-                continue;
+        } else {
+            const uint8_t index = encoder.nearest.find(tree, level);
+            store_pixel(out, load_pixel(tree.palette[index]));
+            out[3] = index;
+            // Shares to +1, +W - 1, +W and +W + 1 by linear index, inside the frame only.
+            for (int t = 0; t < 4; ++t) {
+                if (i + offsets[t] < count) {
+                    int32_t* target = errors + place_of(place, offsets[t]) * 4;
+                    for (int c = 0; c < 3; ++c) {
+                        target[c] +=
+                            error_share(value[c] - tree.palette[index][c] * 256, sixteenths[t]);
+                    }
+                }
             }
-            for (int c = 0; c < 3; ++c) {
-                const int32_t error = value[c] - tree.palette[index][c] * 256;
-                errors[j * 4 + c] += error_share(error, target.sixteenths);
-            }
         }
+        carried[0] = 0;
+        carried[1] = 0;
+        carried[2] = 0;
     }
 }

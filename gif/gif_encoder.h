@@ -2,10 +2,9 @@
 // frame, through a GifWriterCb. Usage:
 //
 //   gif_encoder encoder;
-//   if (!start_stream(encoder, sink, width_px, height_px)) ...   // nothing was written
-//   add_frame(encoder, pixels, delay_cs, depth, dither);         // once per frame; check the sink
-//   finish_stream(encoder);                                      // only after every frame went
-//   well
+//   if (!start_stream(encoder, sink, width_px, height_px)) ...  // nothing was written
+//   add_frame(encoder, pixels, delay_cs, depth, dither);  // per frame; then check the sink
+//   finish_stream(encoder);                               // once every frame went well
 //
 // Pixels are width_px × height_px × 4 bytes: red, green, blue and an ignored byte, rows
 // bottom-up (the first row in memory is the bottom of the picture). The depth (1..8) makes
@@ -17,6 +16,7 @@
 
 #include "gif/gif_writer_cb.h"
 #include "gif/lzw_coder.h"
+#include "gif/nearest_colour.h"
 #include "gif/sink_block.h"
 
 // The state of one GIF being written. Its buffers come from the sink and go back to it when
@@ -38,8 +38,11 @@ class gif_encoder {
     sink_block<uint8_t> displayed;
     sink_block<uint8_t> scratch;  // the pixels that feed palette building, reordered by it
     lzw_dictionary dictionary;
+    nearest_colour_grid nearest;  // per-frame answers of the palette search
     // Dithering error carried to later pixels: red, green, blue and an unused slot per pixel,
-    // in 1/256 of a colour level. Made on the first dithered frame.
+    // in 1/256 of a colour level. An error travels at most W + 1 pixels ahead, so W + 2
+    // pixels' accumulators are live at a time: pixel j keeps its own at place j mod (W + 2).
+    // Made on the first dithered frame.
     sink_block<int32_t> errors;
     uint32_t transparent_index = 0;
     int32_t error_clamp = 256;  // bound of a carried error, in whole colour levels

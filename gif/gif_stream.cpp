@@ -28,10 +28,6 @@
 #include "gif/gif_encoder.h"
 #include "gif/lzw_coder.h"
 
-static void write_byte(GifWriterCb& sink, uint8_t value) {
-    sink.write(&value, 1);
-}
-
 static void write_u16(GifWriterCb& sink, uint64_t value) {
     write_byte(sink, static_cast<uint8_t>(value));
     write_byte(sink, static_cast<uint8_t>(value >> 8));
@@ -106,6 +102,7 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     encoder.displayed.obtain(sink, encoder.byte_count);
     encoder.scratch.obtain(sink, encoder.byte_count);
     encoder.dictionary.obtain(sink);
+    encoder.nearest.obtain(sink);
     encoder.transparent_index = 0;
     encoder.error_clamp = 256;
     write_header(sink, width, height);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class GifWriterCb {  // the encoder's output and working memory
   public:
@@ -18,3 +19,8 @@ class GifWriterCb {  // the encoder's output and working memory
   protected:
     ~GifWriterCb() = default;
 };
+
+// One byte: most fields of the stream go out one write call each.
+inline void write_byte(GifWriterCb& sink, uint8_t value) {
+    sink.write(&value, 1);
+}

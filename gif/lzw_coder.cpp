@@ -1,5 +1,6 @@
 #include "gif/lzw_coder.h"
 
+#include <algorithm>
 #include <cstring>
 
 uint32_t lzw_minimum_code_size(uint32_t depth) {
@@ -12,10 +13,7 @@ void lzw_dictionary::start_new() {
         stamp_ = 0;
     }
     ++stamp_;
-}
-
-static void write_byte(GifWriterCb& sink, uint8_t value) {
-    sink.write(&value, 1);
+    longest_zero_run_ = 1;
 }
 
 static void write_sub_block(bit_packer& packer, GifWriterCb& sink) {
@@ -50,53 +48,126 @@ static void flush_bits(bit_packer& packer, GifWriterCb& sink) {
     write_byte(sink, 0x00);
 }
 
-void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
-                      uint64_t width_px, uint64_t height_px, uint32_t depth) {
-    const uint32_t minimum_size = lzw_minimum_code_size(depth);
-    const uint32_t clear_code = 1u << minimum_size;
-    const uint32_t end_code = clear_code + 1;
-    bit_packer packer;
-    uint32_t width_bits = minimum_size + 1;  // code width s
-    uint32_t last_code = end_code;           // last assigned code L
-    dictionary.start_new();
-    emit_code(packer, sink, clear_code, width_bits);
+namespace {
 
-    // The top row of the picture is the last row in memory. Its first index starts the
-    // current string; every later index either extends it or ends it.
-    const uint64_t row_bytes = width_px * 4;
-    uint32_t current = image[(height_px - 1) * row_bytes + 3];
-    uint64_t x = 1;
-    for (uint64_t row = height_px; row-- > 0; x = 0) {
-        const uint8_t* indices = image + row * row_bytes + 3;
-        for (; x < width_px; ++x) {
-            const uint32_t index = indices[x * 4];
-            const uint32_t longer = dictionary.find(current, index);
-            if (longer != 0) {
-                current = longer;
-                continue;
+// One frame's code stream while it is being made.
+class string_coder {
+  public:
+    string_coder(GifWriterCb& sink, lzw_dictionary& dictionary, uint32_t depth, uint32_t first)
+        : sink_(sink),
+          dictionary_(dictionary),
+          minimum_size_(lzw_minimum_code_size(depth)),
+          clear_code_(1u << minimum_size_),
+          end_code_(clear_code_ + 1) {
+        restart();
+        emit_code(packer_, sink_, clear_code_, width_bits_);
+        current_ = first;
+        zero_run_ = first == 0 ? 1 : 0;
+    }
+
+    // The current string and one more index: a longer string when the dictionary knows it.
+    void add(uint32_t index) {
+        const uint32_t longer = dictionary_.find(current_, index);
+        if (longer != 0) {
+            current_ = longer;
+            zero_run_ = 0;  // a string of zeros followed by a zero goes to add_zeros
+            return;
+        }
+        end_string(index);
+    }
+
+    // `count` indices 0 after a current string made only of zeros. The dictionary holds the
+    // strings of 1 .. longest zeros, so the walk from one to the next is a jump, and only the
+    // strings it ends cost work: the same codes as `count` calls of add(0).
+    void add_zeros(uint64_t count) {
+        while (count > 0) {
+            const uint64_t step =
+                std::min<uint64_t>(count, dictionary_.longest_zero_run() - zero_run_);
+            zero_run_ += static_cast<uint32_t>(step);
+            count -= step;
+            current_ = dictionary_.zero_run_code(zero_run_);
+            if (count > 0) {
+                end_string(0);  // no longer string of zeros yet: this zero starts a new one
+                --count;
             }
-            emit_code(packer, sink, current, width_bits);
-            ++last_code;
-            dictionary.store(current, index, last_code);
-            if (last_code >= (1u << width_bits)) {
-                ++width_bits;
-            }
-            if (last_code == 4095) {  // table full: clear code at 12 bits, new dictionary
-                emit_code(packer, sink, clear_code, width_bits);
-                dictionary.start_new();
-                width_bits = minimum_size + 1;
-                last_code = end_code;
-            }
-            current = index;
         }
     }
 
-    emit_code(packer, sink, current, width_bits);
-    // Reading that last code, a decoder makes the entry this coder made last (L); its next free
-    // code is then L + 1, and when that reaches 2^s it widens its codes before it reads on. So
-    // the closing clear code goes out at the width the decoder then expects.
-    const bool decoder_widens = last_code + 1 >= (1u << width_bits) && width_bits < 12;
-    emit_code(packer, sink, clear_code, decoder_widens ? width_bits + 1 : width_bits);
-    emit_code(packer, sink, end_code, minimum_size + 1);
-    flush_bits(packer, sink);
+    bool zero_run() const { return zero_run_ > 0; }
+
+    // The pending string's code, the closing clear code and the end code; then the last
+    // partial byte and sub-block, and the terminator.
+    void finish() {
+        emit_code(packer_, sink_, current_, width_bits_);
+        // Reading that last code, a decoder makes the entry this coder made last (L); its next
+        // free code is then L + 1, and when that reaches 2^s it widens its codes before it
+        // reads on. So the closing clear code goes out at the width the decoder then expects.
+        const bool decoder_widens = last_code_ + 1 >= (1u << width_bits_) && width_bits_ < 12;
+        emit_code(packer_, sink_, clear_code_, decoder_widens ? width_bits_ + 1 : width_bits_);
+        emit_code(packer_, sink_, end_code_, minimum_size_ + 1);
+        flush_bits(packer_, sink_);
+    }
+
+  private:
+    void restart() {
+        dictionary_.start_new();
+        width_bits_ = minimum_size_ + 1;
+        last_code_ = end_code_;
+    }
+
+    // The current string followed by index is unknown: send the string's code, give the
+    // longer string the next code, and start a new string at index.
+    void end_string(uint32_t index) {
+        emit_code(packer_, sink_, current_, width_bits_);
+        ++last_code_;
+        dictionary_.store(current_, index, last_code_);
+        if (last_code_ >= (1u << width_bits_)) {
+            ++width_bits_;
+        }
+        if (last_code_ == 4095) {  // table full: clear code at 12 bits, new dictionary
+            emit_code(packer_, sink_, clear_code_, width_bits_);
+            restart();
+        }
+        current_ = index;
+        zero_run_ = index == 0 ? 1 : 0;
+    }
+
+    GifWriterCb& sink_;
+    lzw_dictionary& dictionary_;
+    bit_packer packer_;
+    const uint32_t minimum_size_;
+    const uint32_t clear_code_;
+    const uint32_t end_code_;
+    uint32_t width_bits_ = 0;  // code width s
+    uint32_t last_code_ = 0;   // last assigned code L
+    uint32_t current_ = 0;     // code of the current string
+    uint32_t zero_run_ = 0;    // its length when it holds only index 0, else 0
+};
+
+}  // namespace
+
+void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
+                      uint64_t width_px, uint64_t height_px, uint32_t depth) {
+    // The top row of the picture is the last row in memory. Its first index starts the
+    // current string; every later index either extends it or ends it.
+    const uint64_t row_bytes = width_px * 4;
+    string_coder coder(sink, dictionary, depth, image[(height_px - 1) * row_bytes + 3]);
+    uint64_t x = 1;
+    for (uint64_t row = height_px; row-- > 0; x = 0) {
+        const uint8_t* indices = image + row * row_bytes + 3;
+        while (x < width_px) {
+            if (indices[x * 4] == 0 && coder.zero_run()) {
+                uint64_t end = x + 1;
+                while (end < width_px && indices[end * 4] == 0) {
+                    ++end;
+                }
+                coder.add_zeros(end - x);
+                x = end;
+            } else {
+                coder.add(indices[x * 4]);
+                ++x;
+            }
+        }
+    }
+    coder.finish();
 }

@@ -26,6 +26,10 @@ uint32_t lzw_minimum_code_size(uint32_t depth);
 // Each entry carries, above its 12-bit code, the 4-bit stamp of the dictionary that stored
 // it; an entry with another stamp counts as empty. So starting a new dictionary is a new
 // stamp, and only every 15th start pays for zeroing the 2 MiB.
+//
+// It also keeps the codes of the strings made only of index 0 (the transparent index, which
+// unchanged pixels get, so its runs are long): a string of n zeros is stored only as the
+// string of n - 1 zeros and one more, so the dictionary holds those of 1 .. some longest n.
 class lzw_dictionary {
   public:
     static constexpr size_t entry_count = 4096 * 256;
@@ -38,11 +42,19 @@ class lzw_dictionary {
     }
     void store(uint32_t prefix, uint32_t index, uint32_t code) {
         entries_.get()[prefix * 256 + index] = static_cast<uint16_t>(stamp_ << 12 | code);
+        if (index == 0 && prefix == zero_run_codes_[longest_zero_run_]) {
+            zero_run_codes_[++longest_zero_run_] = static_cast<uint16_t>(code);
+        }
     }
+    uint32_t longest_zero_run() const { return longest_zero_run_; }
+    // The code of the string of n zeros, n = 1 .. longest_zero_run().
+    uint32_t zero_run_code(uint32_t n) const { return zero_run_codes_[n]; }
 
   private:
     sink_block<uint16_t> entries_;  // owned, zero-filled by the sink
     uint32_t stamp_ = 0;            // 1..15 once started; 0 marks never-written entries
+    uint32_t longest_zero_run_ = 1;
+    uint16_t zero_run_codes_[4097] = {};  // [1] is 0: the one-index string is its own code
 };
 
 // Codes waiting to become bytes, and the sub-block being filled.

@@ -158,6 +158,11 @@ TEST_F(compile_test, a_missing_frame_after_good_ones_fails_with_them_written) {
     EXPECT_TRUE(gif.well_formed);
     EXPECT_FALSE(gif.trailer);
     EXPECT_EQ(gif.delays, (std::vector<uint16_t>{4, 4}));
+
+    // A frame too short to be shown is still read, so its absence fails the same way.
+    capture.index("frame-0000.bmp  40000\nframe-0002.bmp  5000\nframe-0001.bmp  40000\n");
+    EXPECT_FALSE(compile());
+    EXPECT_NE(reason.find("frame-0002.bmp: not found"), std::string::npos) << reason;
 }
 
 TEST_F(compile_test, lines_that_name_no_file_fail) {

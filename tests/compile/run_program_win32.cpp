@@ -15,6 +15,24 @@ HANDLE inheritable_file(const std::wstring& path) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// One argument as the C runtime reads it back: in quotes, with the backslashes that stand
+// before a quote (or before the closing one) doubled.
+std::wstring quoted(const std::wstring& arg) {
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
 // The text of an output file, its CR LF line ends (text mode streams) read as LF.
 std::string slurp(const std::wstring& path) {
     file_handle file;
@@ -42,10 +60,9 @@ std::wstring built_program(const std::string& name) {
 
 program_result run_program(const std::wstring& program, const std::vector<std::string>& args,
                            const std::wstring& capture_folder) {
-    // The test arguments hold no quotes, so quoting each one is enough.
-    std::wstring command = L"\"" + program + L"\"";
+    std::wstring command = quoted(program);
     for (const std::string& arg : args) {
-        command += L" \"" + utf8_to_wide(arg) + L"\"";
+        command += L" " + quoted(utf8_to_wide(arg));
     }
     const std::wstring out_path = capture_folder + L"program.out";
     const std::wstring err_path = capture_folder + L"program.err";

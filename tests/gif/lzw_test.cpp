@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gif/lzw_coder.h"
 #include "tests/gif/memory_sink.h"
+#include "tests/gif/reference_gif.h"
 
 namespace {
 
@@ -181,4 +183,31 @@ TEST(lzw_coder, restarted_dictionaries_forget_old_strings) {
         ASSERT_EQ(again.bytes, first.bytes) << k;
     }
     EXPECT_EQ(first.bytes, coded_stream(rows, 2));
+}
+
+TEST(lzw_coder, runs_of_zeros_code_as_the_plain_coder_does) {
+    // Bursts of noise between runs of index 0 of all lengths, across rows: dictionaries fill
+    // up and start again inside runs as well as outside.
+    std::mt19937 random(12345);
+    for (uint32_t depth : {1u, 2u, 5u, 8u}) {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<uint8_t> indices;
+            while (indices.size() < 150000) {
+                const uint32_t noise = random() % 3000;
+                for (uint32_t i = 0; i < noise; ++i) {
+                    indices.push_back(static_cast<uint8_t>(random() % (1u << depth)));
+                }
+                const uint32_t zeros = 1u << (random() % 16);
+                indices.insert(indices.end(), zeros + random() % zeros, 0);
+            }
+            const size_t width = 257;
+            std::vector<std::vector<uint8_t>> rows;
+            for (size_t at = 0; at + width <= indices.size(); at += width) {
+                rows.emplace_back(indices.begin() + at, indices.begin() + at + width);
+            }
+            indices.resize(rows.size() * width);
+            EXPECT_TRUE(coded_stream(rows, depth) == reference_image_data(indices, depth))
+                << "depth " << depth << " round " << round;
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "gif/colour_tree.h"
 #include "gif/frame_mapping.h"
 #include "gif/gif_encoder.h"
+#include "gif/nearest_colour.h"
 #include "tests/gif/memory_sink.h"
 
 namespace {
@@ -237,4 +238,78 @@ TEST(dithering, exact_colours_stay_and_what_is_shown_passes_nothing_on) {
         EXPECT_EQ(std::vector<uint8_t>(shown + i * 4, shown + i * 4 + 3), a) << i;
     }
     EXPECT_EQ(shown[w * (h - 1) * 4 + 3], 1);
+}
+
+TEST(nearest_colour_grid, gives_the_tree_search_answer_for_every_colour_tried) {
+    struct palette_case {
+        std::string name;
+        std::vector<uint8_t> pixels;
+        uint32_t depth;
+        std::vector<uint8_t> region_low;  // every colour of a 40-level cube from here is tried
+    };
+    std::vector<palette_case> cases;
+    {  // A photo's palette: dense where the photo is.
+        const uint32_t w = 160, h = 120;
+        std::vector<uint8_t> pixels(w * h * 4);
+        for (uint32_t i = 0; i < w * h; ++i) {
+            const uint32_t x = i % w, y = i / w;
+            const uint32_t noise = (i * 2654435761u) >> 8;
+            pixels[i * 4] = static_cast<uint8_t>(40 + x + noise % 17);
+            pixels[i * 4 + 1] = static_cast<uint8_t>(30 + y + (noise >> 8) % 13);
+            pixels[i * 4 + 2] = static_cast<uint8_t>(200 - (x + y) / 2 + (noise >> 16) % 11);
+        }
+        cases.push_back({"photo", pixels, 8, {60, 50, 110}});
+    }
+    {  // 255 colours crowded into a 12-level cube: cells list more leaves than they keep.
+        std::vector<uint8_t> pixels;
+        for (uint32_t k = 0; k < 255; ++k) {
+            pixels.insert(pixels.end(), {static_cast<uint8_t>(100 + k % 12),
+                                         static_cast<uint8_t>(100 + (k / 12) % 12),
+                                         static_cast<uint8_t>(100 + k / 144 * 7), 0});
+        }
+        cases.push_back({"crowded", pixels, 8, {85, 85, 85}});
+    }
+    {  // Entries two levels apart: every colour between two of them is a tie.
+        std::vector<uint8_t> pixels;
+        for (uint32_t k = 0; k < 64; ++k) {
+            pixels.insert(pixels.end(), {static_cast<uint8_t>(120 + 2 * (k % 4)),
+                                         static_cast<uint8_t>(120 + 2 * (k / 4 % 4)),
+                                         static_cast<uint8_t>(120 + 2 * (k / 16)), 0});
+        }
+        cases.push_back({"ties", pixels, 7, {105, 105, 105}});
+    }
+    cases.push_back({"one entry", {10, 20, 30, 0, 200, 100, 0, 0}, 1, {0, 0, 0}});
+
+    for (const palette_case& c : cases) {
+        const uint64_t count = c.pixels.size() / 4;
+        memory_sink sink;
+        gif_encoder encoder;
+        ASSERT_TRUE(start_stream(encoder, sink, count, 1));
+        colour_tree tree;
+        build_palette(encoder, nullptr, c.pixels.data(), c.depth, tree);
+        nearest_colour_grid grid;
+        grid.obtain(sink);
+        grid.start_frame(tree);
+        int mismatches = 0;
+        auto check = [&](int r, int g, int b) {
+            const uint8_t colour[3] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                                       static_cast<uint8_t>(b)};
+            mismatches += grid.find(tree, colour) != find_nearest(tree, colour);
+        };
+        for (int r = 0; r < 40; ++r) {
+            for (int g = 0; g < 40; ++g) {
+                for (int b = 0; b < 40; ++b) {
+                    check(c.region_low[0] + r, c.region_low[1] + g, c.region_low[2] + b);
+                }
+            }
+        }
+        for (int r = 0; r < 256; r += 5) {
+            for (int g = 2; g < 256; g += 5) {
+                for (int b = 4; b < 256; b += 5) {
+                    check(r, g, b);
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << c.name;
+    }
 }

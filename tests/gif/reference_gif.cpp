@@ -270,12 +270,49 @@ void put16(std::vector<uint8_t>& out, uint64_t value) {
 
 }  // namespace
 
+std::vector<uint8_t> reference_image_data(const std::vector<uint8_t>& indices, uint32_t depth) {
+    std::vector<uint8_t> bytes;
+    std::vector<uint16_t> table(4096 * 256);
+    const uint32_t code_size = std::max(depth, 2u);
+    const uint32_t clear = 1u << code_size;
+    ref_bits bits{bytes, 0, 0, {}};
+    uint32_t s = code_size + 1;
+    uint32_t last = clear + 1;
+    bits.emit(clear, s);
+    int64_t current = -1;
+    for (const uint32_t k : indices) {
+        if (current < 0) {
+            current = k;
+        } else if (table[current * 256 + k] != 0) {
+            current = table[current * 256 + k];
+        } else {
+            bits.emit(static_cast<uint32_t>(current), s);
+            ++last;
+            table[current * 256 + k] = static_cast<uint16_t>(last);
+            if (last >= (1u << s)) {
+                ++s;
+            }
+            if (last == 4095) {
+                bits.emit(clear, s);
+                std::fill(table.begin(), table.end(), 0);
+                s = code_size + 1;
+                last = clear + 1;
+            }
+            current = k;
+        }
+    }
+    bits.emit(static_cast<uint32_t>(current), s);
+    bits.emit(clear, (last + 1 >= (1u << s) && s < 12) ? s + 1 : s);
+    bits.emit(clear + 1, code_size + 1);
+    bits.flush();
+    return bytes;
+}
+
 reference_gif::reference_gif(uint64_t width_px, uint64_t height_px)
     : displayed(width_px * height_px * 4),
       width_(width_px),
       height_(height_px),
-      scratch_(width_px * height_px * 4),
-      table_(4096 * 256) {
+      scratch_(width_px * height_px * 4) {
     const uint8_t header[] = {'G', 'I', 'F', '8', '9', 'a'};
     bytes.assign(header, header + 6);
     put16(bytes, width_px);
@@ -357,43 +394,15 @@ void reference_gif::add_frame(const uint8_t* pixels, uint32_t delay_cs, uint32_t
         }
     }
 
-    const uint32_t code_size = std::max(depth, 2u);
-    bytes.push_back(static_cast<uint8_t>(code_size));
-    const uint32_t clear = 1u << code_size;
-    ref_bits bits{bytes, 0, 0, {}};
-    std::fill(table_.begin(), table_.end(), 0);
-    uint32_t s = code_size + 1;
-    uint32_t last = clear + 1;
-    bits.emit(clear, s);
-    int64_t current = -1;
+    bytes.push_back(static_cast<uint8_t>(std::max(depth, 2u)));
+    std::vector<uint8_t> indices;
     for (uint64_t row = height_; row-- > 0;) {
         for (uint64_t col = 0; col < width_; ++col) {
-            const uint32_t k = displayed[(row * width_ + col) * 4 + 3];
-            if (current < 0) {
-                current = k;
-            } else if (table_[current * 256 + k] != 0) {
-                current = table_[current * 256 + k];
-            } else {
-                bits.emit(static_cast<uint32_t>(current), s);
-                ++last;
-                table_[current * 256 + k] = static_cast<uint16_t>(last);
-                if (last >= (1u << s)) {
-                    ++s;
-                }
-                if (last == 4095) {
-                    bits.emit(clear, s);
-                    std::fill(table_.begin(), table_.end(), 0);
-                    s = code_size + 1;
-                    last = clear + 1;
-                }
-                current = k;
-            }
+            indices.push_back(displayed[(row * width_ + col) * 4 + 3]);
         }
     }
-    bits.emit(static_cast<uint32_t>(current), s);
-    bits.emit(clear, (last + 1 >= (1u << s) && s < 12) ? s + 1 : s);
-    bits.emit(clear + 1, code_size + 1);
-    bits.flush();
+    const std::vector<uint8_t> data = reference_image_data(indices, depth);
+    bytes.insert(bytes.end(), data.begin(), data.end());
     first_frame_ = false;
 }
 

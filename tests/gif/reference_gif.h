@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+// The image data of the indices in coding order: sub-blocks and terminator, without the code
+// size byte. A new table, cleared with every dictionary.
+std::vector<uint8_t> reference_image_data(const std::vector<uint8_t>& indices, uint32_t depth);
+
 class reference_gif {
   public:
     reference_gif(uint64_t width_px, uint64_t height_px);
@@ -22,6 +26,5 @@ class reference_gif {
     uint64_t height_;
     bool first_frame_ = true;
     std::vector<uint8_t> scratch_;
-    std::vector<uint16_t> table_;
     std::vector<int32_t> errors_;
 };

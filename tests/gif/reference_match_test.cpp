@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "gif/gif_encoder.h"
 #include "tests/gif/encoding.h"
+#include "tests/gif/memory_sink.h"
+#include "tests/gif/reference_gif.h"
 
 namespace {
 
@@ -59,4 +62,21 @@ TEST(encoder_against_reference, the_same_bytes_over_many_small_frames) {
     }
     expect_same_bytes(frames, size, 5, false);
     expect_same_bytes(frames, size, 8, true);
+}
+
+TEST(encoder_against_reference, the_same_bytes_when_dithering_comes_and_goes) {
+    const uint32_t w = 31, h = 17;
+    const std::vector<frame_pixels> frames = mixed_sequence(w, h);
+    memory_sink sink;
+    gif_encoder encoder;
+    ASSERT_TRUE(start_stream(encoder, sink, w, h));
+    reference_gif plain(w, h);
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const bool dither = k % 3 != 1;
+        add_frame(encoder, frames[k].data(), 4, 6, dither);
+        plain.add_frame(frames[k].data(), 4, 6, dither);
+    }
+    finish_stream(encoder);
+    plain.finish();
+    EXPECT_TRUE(sink.bytes == plain.bytes);
 }

@@ -1,0 +1,150 @@
+#include "gif/nearest_colour.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include <emmintrin.h>  // SSE2, present on every x86-64
+
+void nearest_colour_grid::start_frame(const colour_tree& tree) {
+    if (++stamp_ == 0) {  // after 2^32 frames the old stamps come round again
+        std::memset(cells_.get(), 0, cell_count * sizeof(cell));
+        std::memset(blocks_.get(), 0, block_count * sizeof(block));
+        stamp_ = 1;
+    }
+    all_leaves_.count = static_cast<int>(tree.heap_size);
+    for (int k = 0; k < all_leaves_.count; ++k) {
+        const uint8_t index = tree.nodes[tree.heap[k + 1].node].palette_index;
+        all_leaves_.leaves[k] = static_cast<uint8_t>(k);
+        leaf_index_[k] = index;
+        for (int c = 0; c < 3; ++c) {
+            leaf_colour_[k][c] = tree.palette[index][c];
+        }
+    }
+}
+
+// Weighted distance from per-channel differences.
+static int32_t weighted(int32_t red, int32_t green, int32_t blue) {
+    return channel_weights[0] * red * red + channel_weights[1] * green * green +
+           channel_weights[2] * blue * blue;
+}
+
+// How much nearer entry a can be than entry b somewhere in the box: the largest value of
+// distance(q, b) - distance(q, a) over its colours q. Per channel that difference is
+// w (a - b) (2q - a - b), linear in q, so a corner of the box gives the largest value.
+// Below 0, b is nearer than a everywhere in the box.
+static int32_t largest_advantage(const int32_t* low, int32_t size, const int32_t* a,
+                                 const int32_t* b) {
+    int32_t sum = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        const int32_t q = a[ch] > b[ch] ? low[ch] + size - 1 : low[ch];
+        sum += channel_weights[ch] * (a[ch] - b[ch]) * (2 * q - a[ch] - b[ch]);
+    }
+    return sum;
+}
+
+void nearest_colour_grid::narrow(const int32_t* low, int32_t size, const leaf_list& from,
+                                 leaf_list& to) const {
+    const int32_t high[3] = {low[0] + size - 1, low[1] + size - 1, low[2] + size - 1};
+    int32_t nearest_possible[256];
+    int32_t threshold = INT32_MAX;
+    for (int i = 0; i < from.count; ++i) {
+        const int32_t* entry = leaf_colour_[from.leaves[i]];
+        int32_t outside[3];
+        int32_t farthest[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            outside[ch] = std::max({low[ch] - entry[ch], entry[ch] - high[ch], 0});
+            farthest[ch] = std::max(entry[ch] - low[ch], high[ch] - entry[ch]);
+        }
+        nearest_possible[i] = weighted(outside[0], outside[1], outside[2]);
+        threshold = std::min(threshold, weighted(farthest[0], farthest[1], farthest[2]));
+    }
+    leaf_list near;
+    near.count = 0;
+    for (int i = 0; i < from.count; ++i) {
+        if (nearest_possible[i] <= threshold) {
+            near.leaves[near.count++] = from.leaves[i];
+        }
+    }
+    to.count = 0;
+    for (int i = 0; i < near.count; ++i) {
+        const int32_t* a = leaf_colour_[near.leaves[i]];
+        bool beaten = false;
+        for (int j = 0; j < near.count && !beaten; ++j) {
+            beaten = largest_advantage(low, size, a, leaf_colour_[near.leaves[j]]) < 0;
+        }
+        if (!beaten) {
+            to.leaves[to.count++] = near.leaves[i];
+        }
+    }
+}
+
+void nearest_colour_grid::fill_cell(cell& c, const uint8_t* colour) {
+    block& b = blocks_.get()[(colour[0] >> 5) << 6 | (colour[1] >> 5) << 3 | colour[2] >> 5];
+    if (b.stamp != stamp_) {
+        const int32_t block_low[3] = {colour[0] & ~31, colour[1] & ~31, colour[2] & ~31};
+        narrow(block_low, 32, all_leaves_, b.list);
+        b.stamp = stamp_;
+    }
+    const int32_t cell_low[3] = {colour[0] & ~7, colour[1] & ~7, colour[2] & ~7};
+    leaf_list listed;
+    narrow(cell_low, 8, b.list, listed);
+    c.count = static_cast<uint32_t>(listed.count);
+    for (int i = 0; i < std::min(listed.count, max_listed); ++i) {
+        const int32_t* entry = leaf_colour_[listed.leaves[i]];
+        c.entries[i] = static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16) |
+                       uint32_t{leaf_index_[listed.leaves[i]]} << 24;
+    }
+    c.stamp = stamp_;
+}
+
+// The weighted distances from colour (red, green, blue, 0 in each 32-bit lane) to four
+// entries (red, green, blue, index), one per lane.
+static __m128i four_distances(__m128i entries, __m128i colour) {
+    const __m128i colours_only = _mm_and_si128(entries, _mm_set1_epi32(0x00FFFFFF));
+    // |entry - colour| per byte, then widened to 16 bits: two entries per half.
+    const __m128i difference =
+        _mm_or_si128(_mm_subs_epu8(colours_only, colour), _mm_subs_epu8(colour, colours_only));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_unpacklo_epi8(difference, zero);
+    const __m128i high = _mm_unpackhi_epi8(difference, zero);
+    // d × (w d) summed in pairs: per entry 2 dR² + 4 dG² in one 32-bit lane, 3 dB² in the next.
+    const __m128i weights = _mm_setr_epi16(2, 4, 3, 0, 2, 4, 3, 0);
+    const __m128i pairs_low = _mm_madd_epi16(low, _mm_mullo_epi16(low, weights));
+    const __m128i pairs_high = _mm_madd_epi16(high, _mm_mullo_epi16(high, weights));
+    const __m128 first = _mm_shuffle_ps(_mm_castsi128_ps(pairs_low), _mm_castsi128_ps(pairs_high),
+                                        _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 second = _mm_shuffle_ps(_mm_castsi128_ps(pairs_low), _mm_castsi128_ps(pairs_high),
+                                         _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm_add_epi32(_mm_castps_si128(first), _mm_castps_si128(second));
+}
+
+// The leaf strictly nearest to colour among the listed ones; the tree decides a tie. All eight
+// places are measured; those beyond the list get a distance no entry has. Distances stay
+// below 2^24, so as floats they are exact, and SSE2 has a float minimum (none for 32-bit
+// integers).
+uint8_t nearest_colour_grid::nearest_listed(const colour_tree& tree, const cell& c,
+                                            const uint8_t* colour) {
+    const __m128i probe = _mm_set1_epi32(colour[0] | colour[1] << 8 | colour[2] << 16);
+    const __m128i unlisted = _mm_set1_epi32(1 << 24);
+    const __m128i count = _mm_set1_epi32(static_cast<int>(c.count));
+    __m128 distances[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.entries) + half);
+        const __m128i place = _mm_setr_epi32(4 * half, 4 * half + 1, 4 * half + 2, 4 * half + 3);
+        const __m128i listed = _mm_cmplt_epi32(place, count);
+        const __m128i distance = _mm_or_si128(_mm_and_si128(listed, four_distances(entries, probe)),
+                                              _mm_andnot_si128(listed, unlisted));
+        distances[half] = _mm_cvtepi32_ps(distance);
+    }
+    __m128 least = _mm_min_ps(distances[0], distances[1]);
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+    const unsigned nearest =
+        static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(distances[0], least)) |
+                              _mm_movemask_ps(_mm_cmpeq_ps(distances[1], least)) << 4);
+    if ((nearest & (nearest - 1)) != 0) {
+        return find_nearest(tree, colour);
+    }
+    return static_cast<uint8_t>(c.entries[std::countr_zero(nearest)] >> 24);
+}

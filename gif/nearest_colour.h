@@ -1,0 +1,72 @@
+// find_nearest's answers without searching the tree for every pixel.
+//
+// Colour space is cut into 32 × 32 × 32 cells of 8 levels per channel, grouped in 8 × 8 × 8
+// blocks of 32 levels. The first time in a frame that a colour falls in a cell (or block),
+// the cell gets the list of leaves that can be nearest to some colour in it, taken from its
+// block's list (the block's from all leaves):
+//  - T is the smallest, over the leaves, of the largest weighted distance from the leaf's
+//    entry to a colour of the box; a leaf stays when its smallest distance to the box is at
+//    most T;
+//  - of those, a leaf goes when another one is strictly nearer to every colour of the box.
+// Every leaf at the least distance from any colour of the box is on the list. So when one
+// listed leaf is strictly nearest, it is find_nearest's answer; when several are equally
+// near, find_nearest's search order decides, and the tree is searched. A cell keeps lists of
+// up to eight leaves, measured four at a time; for a longer one the tree is searched too.
+#pragma once
+
+#include <cstdint>
+
+#include "gif/colour_tree.h"
+#include "gif/gif_writer_cb.h"
+#include "gif/sink_block.h"
+
+class nearest_colour_grid {
+  public:
+    void obtain(GifWriterCb& sink) {
+        cells_.obtain(sink, cell_count);
+        blocks_.obtain(sink, block_count);
+    }
+    // Forgets every list; the tree's palette is the one to search from now on.
+    void start_frame(const colour_tree& tree);
+    uint8_t find(const colour_tree& tree, const uint8_t* colour) {
+        const uint32_t key = (colour[0] >> 3) << 10 | (colour[1] >> 3) << 5 | colour[2] >> 3;
+        cell& c = cells_.get()[key];
+        if (c.stamp != stamp_) {
+            fill_cell(c, colour);
+        }
+        if (c.count > max_listed) {
+            return find_nearest(tree, colour);
+        }
+        return nearest_listed(tree, c, colour);
+    }
+
+  private:
+    static constexpr uint32_t cell_count = 32 * 32 * 32;
+    static constexpr uint32_t block_count = 8 * 8 * 8;
+    static constexpr int max_listed = 8;  // longer lists are not kept: the tree is searched
+    struct cell {
+        // The listed leaves: red | green << 8 | blue << 16 of the entry | palette index << 24.
+        uint32_t entries[max_listed];
+        uint32_t stamp;  // the frame whose list this is; another stamp: no list yet
+        uint32_t count;
+    };
+    struct leaf_list {
+        int count;
+        uint8_t leaves[256];  // leaf numbers: places in leaf_colour_
+    };
+    struct block {
+        uint32_t stamp;
+        leaf_list list;
+    };
+
+    void fill_cell(cell& c, const uint8_t* colour);
+    void narrow(const int32_t* low, int32_t size, const leaf_list& from, leaf_list& to) const;
+    static uint8_t nearest_listed(const colour_tree& tree, const cell& c, const uint8_t* colour);
+
+    sink_block<cell> cells_;    // owned, zero-filled by the sink
+    sink_block<block> blocks_;  // owned, zero-filled by the sink
+    uint32_t stamp_ = 0;
+    leaf_list all_leaves_ = {};
+    int32_t leaf_colour_[255][3] = {};  // red, green, blue of each leaf's entry
+    uint8_t leaf_index_[255] = {};
+};
