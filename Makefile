@@ -1,6 +1,7 @@
 # make test: install what is missing, build native and Windows, run every test.
 # make run:  install, build, and run the recorder (a headless demo without a display).
-.PHONY: all deps native native-asan windows fuzz-build fuzz test test-native test-windows test-fuzz run clean
+# make bench: record the bench capture folders once (X11 programs on a private Xvfb), run the benches.
+.PHONY: all deps native native-asan windows fuzz-build fuzz test test-native test-windows test-fuzz run clean bench
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -47,6 +48,12 @@ test-windows: windows
 	    $(WINE_ENV) ctest --preset windows -j $(JOBS)'
 
 test: test-native test-fuzz test-windows
+
+BENCH_CAPTURES := build/bench-captures
+bench: native
+	build/native/bin/gif_bench
+	bench/make-captures.sh build/native/bin $(BENCH_CAPTURES)
+	build/native/bin/compile_bench $(BENCH_CAPTURES)/editor $(BENCH_CAPTURES)/desktop $(BENCH_CAPTURES)/notepad
 
 run: native windows
 	@echo "The recorder arrives with its window; built so far: build/native/bin and build/windows/bin."

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Records the bench's capture folders: real X11 programs on a private Xvfb, grabbed by ffmpeg's
+# x11grab at the recorder's default 100 grabs per second and turned into capture folders (frame
+# files and index.txt) by capture-from-raw, so they are what the recorder would have kept.
+#   bench/make-captures.sh BIN_DIR OUT_DIR
+# Scenes: "editor" (typing and paging in xedit), "desktop" (a photo-like wallpaper, clocks,
+# eyes following the pointer, a calculator in use, a window dragged about), "notepad" (typing in
+# Wine's Notepad: the look of a Windows program). A scene already recorded is kept.
+set -e
+# ffmpeg grabs the screen here and is one of the tools compared; the tests do not need it.
+if ! command -v ffmpeg >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends ffmpeg
+fi
+bin=$(cd "$1" && pwd)
+out=$(mkdir -p "$2" && cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+
+for scene in editor desktop notepad; do
+    if [ -s "$out/$scene/index.txt" ]; then
+        continue
+    fi
+    rm -rf "${out:?}/$scene" && mkdir -p "$out/$scene"
+    echo "recording $scene"
+    "$here/../tools/with-xvfb.sh" sh "$here/scenes.sh" "$scene" "$bin" "$out"
+done

@@ -1,0 +1,155 @@
+#include "gif/compile.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+#include "diag/file_handle.h"
+#include "diag/logger.h"
+#include "diag/require.h"
+#include "gif/capture_format.h"
+#include "gif/failure_reason.h"
+#include "gif/frame_delays.h"
+#include "gif/frame_file.h"
+#include "gif/gif_encoder.h"
+#include "gif/gif_file_writer.h"
+#include "settings/ini_file.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr int64_t max_side_px = 65535;  // the GIF screen and image sizes are 16-bit fields
+
+// Keeps the last line printed to it, so a failed whole-file read can say why. Lives on the
+// stack for one call; its own reference is never released.
+class last_line_logger final : public logger {
+  public:
+    ~last_line_logger() override { count_.store(0); }
+    void print(int32_t, const char* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        line = vformat_string(format, args);
+        va_end(args);
+        while (!line.empty() && is_whitespace(line.back())) {
+            line.pop_back();
+        }
+    }
+    void flush() override {}
+
+    std::string line;
+};
+
+// The frame file is closed again before its pixels are encoded.
+bool load_frame(const std::wstring& path, std::vector<uint8_t>& pixels, std::string* reason) {
+    frame_file frame;
+    return frame.open(path, reason) && frame.read_pixels(pixels, reason);
+}
+
+// Blue, green, red, x -> red, green, blue, 0, the order the encoder takes.
+void bgrx_to_rgb0(std::vector<uint8_t>& pixels) {
+    uint8_t* p = pixels.data();
+    const size_t count = pixels.size() / 4;
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        v = (v & 0xFFu) << 16 | (v & 0xFF00u) | (v >> 16 & 0xFFu);
+        std::memcpy(p, &v, 4);
+    }
+}
+
+}  // namespace
+
+bool read_capture_index(const std::wstring& folder, std::string& text, std::string* reason) {
+    const std::wstring path = folder + index_file_name;
+    last_line_logger log;
+    if (read_whole_file(path, text, index_size_limit, &log)) {
+        return true;
+    }
+    // The whole-file read tells why only as text; a missing index, the common case, is named
+    // in plain words from a second try at opening it.
+    file_handle probe;
+    if (!probe.open(path, file_access::generic_read, file_access::share_read,
+                    file_access::open_existing, 0)) {
+        set_reason(reason, path, open_failure(probe.last_error));
+    } else {
+        set_reason(reason, path, log.line.empty() ? "cannot be read" : log.line);
+    }
+    return false;
+}
+
+bool compile_capture(const compile_options& options, compile_progress* progress,
+                     std::string* reason) {
+    REQUIRE(options.depth >= 1 && options.depth <= 8);
+    std::string index_text;
+    if (!read_capture_index(options.folder, index_text, reason)) {
+        return false;
+    }
+    const std::wstring output =
+        options.output.empty() ? options.folder + default_output_name : options.output;
+    if (options.width < 1 || options.width > max_side_px || options.height < 1 ||
+        options.height > max_side_px) {
+        set_reason(reason, output,
+                   format_string("frame size %I64dx%I64d is outside 1 to 65535", options.width,
+                                 options.height));
+        return false;
+    }
+    const uint64_t pixel_bytes =
+        static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height) * 4;
+    if (bmp_header_bytes + pixel_bytes > UINT32_MAX) {
+        set_reason(reason, output,
+                   format_string("frame size %I64dx%I64d is larger than a frame file holds",
+                                 options.width, options.height));
+        return false;
+    }
+
+    // The writer goes before the encoder: the encoder gives its buffers back through it.
+    writer sink;
+    if (!sink.file.open(output, file_access::generic_write, file_access::share_none,
+                        file_access::create_always, file_access::attribute_normal)) {
+        set_reason(reason, output, open_failure(sink.file.last_error));
+        return false;
+    }
+    const auto write_failed = [&] {
+        set_reason(reason, output, "write failed (" + sink.file.last_error.to_text() + ")");
+        return false;
+    };
+    gif_encoder encoder;
+    const bool started = start_stream(encoder, sink, static_cast<uint64_t>(options.width),
+                                      static_cast<uint64_t>(options.height));
+    REQUIRE(started);  // the size was checked above
+    if (!sink.ok) {
+        return write_failed();
+    }
+
+    std::vector<uint8_t> pixels(static_cast<size_t>(pixel_bytes));
+    frame_delays delays;
+    index_reader lines(index_text);
+    index_line line;
+    uint32_t frame_number = 0;
+    while (lines.next(line)) {
+        ++frame_number;
+        uint16_t delay_cs = 0;
+        const bool shown = delays.take(line.duration_us, lines.at_end(), delay_cs);
+        const std::wstring name = utf8_to_wide(line.name);
+        if (name.empty()) {
+            set_reason(reason, options.folder + index_file_name,
+                       format_string("line %lu names no frame file", frame_number));
+            return false;
+        }
+        if (!load_frame(options.folder + name, pixels, reason)) {
+            return false;
+        }
+        bgrx_to_rgb0(pixels);
+        if (progress != nullptr) {
+            progress->on_frame(frame_number, options.expected_frames);
+        }
+        if (shown) {
+            add_frame(encoder, pixels.data(), delay_cs, options.depth, options.dither);
+            if (!sink.ok) {
+                return write_failed();
+            }
+        }
+    }
+    finish_stream(encoder);
+    return sink.ok || write_failed();
+}

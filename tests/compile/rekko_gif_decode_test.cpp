@@ -1,0 +1,110 @@
+// rekko-gif's output read back by independent decoders: giflib for frames, delays and every
+// pixel, ImageMagick for frame count, delays and size.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/compile/capture_fixture.h"
+#include "tests/compile/run_program.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr int32_t w = 7, h = 5;
+
+struct decoded_gif {
+    std::vector<uint16_t> delays;
+    std::vector<std::vector<uint32_t>> screens;  // 0xRRGGBB per pixel, top row first
+    std::vector<size_t> opaque_pixels;           // pixels of each image not transparent
+};
+
+// Plays the GIF onto a screen as a viewer does (every frame is left in place).
+decoded_gif decode(const std::wstring& path) {
+    decoded_gif out;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(wide_to_utf8(path).c_str(), &error);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "giflib cannot read the file: " << GifErrorString(error);
+        return out;
+    }
+    std::vector<uint32_t> screen(static_cast<size_t>(gif->SWidth) * gif->SHeight, 0);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        GraphicsControlBlock control;
+        DGifSavedExtensionToGCB(gif, i, &control);
+        out.delays.push_back(static_cast<uint16_t>(control.DelayTime));
+        const ColorMapObject* map =
+            image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        size_t opaque = 0;
+        for (int y = 0; y < image.ImageDesc.Height; ++y) {
+            for (int x = 0; x < image.ImageDesc.Width; ++x) {
+                const int index = image.RasterBits[y * image.ImageDesc.Width + x];
+                if (index == control.TransparentColor) {
+                    continue;
+                }
+                ++opaque;
+                const GifColorType c = map->Colors[index];
+                screen[(image.ImageDesc.Top + y) * gif->SWidth + image.ImageDesc.Left + x] =
+                    static_cast<uint32_t>(c.Red) << 16 | c.Green << 8 | c.Blue;
+            }
+        }
+        out.screens.push_back(screen);
+        out.opaque_pixels.push_back(opaque);
+    }
+    DGifCloseFile(gif, &error);
+    return out;
+}
+
+class rekko_gif_decode_test : public testing::Test {
+  protected:
+    rekko_gif_decode_test()
+        : capture(std::string("decode-") +
+                  testing::UnitTest::GetInstance()->current_test_info()->name()) {
+        capture.frames(3);
+    }
+    void run_rekko_gif() const {
+        const program_result result = run_program(
+            built_program("rekko-gif"), {wide_to_utf8(capture.folder())}, capture.folder());
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+    }
+
+    capture_fixture capture;
+};
+
+}  // namespace
+
+TEST_F(rekko_gif_decode_test, giflib_sees_every_frame_delay_and_pixel) {
+    capture.index("frame-0000.bmp  33400\nframe-0001.bmp  33300\nframe-0002.bmp  100100\n");
+    run_rekko_gif();
+    const decoded_gif gif = decode(capture.dir.path_of("out.gif"));
+    EXPECT_EQ(gif.delays, (std::vector<uint16_t>{3, 3, 10}));
+    ASSERT_EQ(gif.screens.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                ASSERT_EQ(gif.screens[i][y * w + x], red_f_on_blue(x, y, i))
+                    << "frame " << i << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(rekko_gif_decode_test, a_frame_listed_twice_is_all_transparent_the_second_time) {
+    capture.index("frame-0002.bmp  40000\nframe-0002.bmp  40000\n");
+    run_rekko_gif();
+    const decoded_gif gif = decode(capture.dir.path_of("out.gif"));
+    EXPECT_EQ(gif.opaque_pixels, (std::vector<size_t>{w * h, 0}));
+}
+
+TEST_F(rekko_gif_decode_test, imagemagick_sees_the_frames_delays_and_size) {
+    capture.index("frame-0000.bmp  9999\nframe-0001.bmp  33300\nframe-0002.bmp  100100\n");
+    run_rekko_gif();
+    const program_result identify = run_program(
+        L"/usr/bin/identify",
+        {"-format", "%T %wx%h\n", wide_to_utf8(capture.dir.path_of("out.gif"))}, capture.folder());
+    ASSERT_EQ(identify.exit_code, 0) << identify.err;
+    // The first frame is too short to show; the second takes its time: 43299 us -> 4.
+    EXPECT_EQ(identify.out, "4 7x5\n10 7x5\n");
+}
