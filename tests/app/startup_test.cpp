@@ -137,12 +137,25 @@ TEST_F(startup, exit_code_is_1_after_a_folder_failure_and_0_after_a_close) {
         EXPECT_EQ(run_recorder(folder + L"file\\ini"), 1);
         EXPECT_EQ(boxes.texts().size(), 1u);
     }
-    // Close the window from another thread once it is up, as the user would.
-    std::thread closer([] {
+    // Close the window from another thread once it is up, as the user would. Only this
+    // thread's window: other test programs show recorder windows of the same class meanwhile.
+    const DWORD thread = GetCurrentThreadId();
+    std::thread closer([thread] {
         HWND window = nullptr;
         for (int i = 0; i < 2000 && window == nullptr; ++i) {
             Sleep(10);
-            window = FindWindowW(L"ZelWindow", nullptr);
+            EnumThreadWindows(
+                thread,
+                [](HWND candidate, LPARAM found) -> BOOL {
+                    wchar_t class_name[16] = {};
+                    GetClassNameW(candidate, class_name, 16);
+                    if (lstrcmpW(class_name, L"ZelWindow") != 0) {
+                        return TRUE;
+                    }
+                    *reinterpret_cast<HWND*>(found) = candidate;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&window));
         }
         PostMessageW(window, WM_CLOSE, 0, 0);
     });
