@@ -25,6 +25,7 @@ bool is_existing_folder(const std::wstring& path) {
 std::wstring ini_folder_in_temp() {
     wchar_t buffer[MAX_PATH];
     const DWORD length = GetTempPathW(MAX_PATH, buffer);
+    // A longer path does not fit, and the buffer then holds nothing usable.
     if (length == 0 || length >= MAX_PATH) {
         return {};
     }
