@@ -102,20 +102,20 @@ void write_held_frame(compact_encoder& encoder) {
     if (!encoder.holding) {
         return;
     }
-    gif_encoder& frames = encoder.frames;
-    GifWriterCb& sink = *frames.sink;
+    gif_encoder& work = encoder.work;
+    GifWriterCb& sink = *work.sink;
     const frame_region& r = encoder.held_region;
-    const uint8_t blank[4] = {0, 0, 0, static_cast<uint8_t>(frames.transparent_index)};
-    const uint8_t* image =
-        encoder.held_blank ? blank
-                           : frames.displayed.get() + (r.first_row * frames.width_px + r.left) * 4;
-    const uint64_t row_bytes = encoder.held_blank ? 4 : frames.width_px * 4;
-    write_graphic_control(sink, encoder.held_delay_cs, frames.transparent_index);
-    write_image_descriptor(sink, r.left, frames.height_px - r.first_row - r.rows, r.width, r.rows,
+    const uint8_t blank[4] = {0, 0, 0, static_cast<uint8_t>(work.transparent_index)};
+    const uint8_t* image = encoder.held_blank
+                               ? blank
+                               : work.displayed.get() + (r.first_row * work.width_px + r.left) * 4;
+    const uint64_t row_bytes = encoder.held_blank ? 4 : work.width_px * 4;
+    write_graphic_control(sink, encoder.held_delay_cs, work.transparent_index);
+    write_image_descriptor(sink, r.left, work.height_px - r.first_row - r.rows, r.width, r.rows,
                            encoder.held_table_bits);
     write_colour_table(sink, encoder.held_palette, uint64_t{1} << encoder.held_table_bits);
     write_byte(sink, static_cast<uint8_t>(lzw_minimum_code_size(encoder.held_table_bits)));
-    write_image_data(sink, frames.dictionary, image, row_bytes, r.width, r.rows,
+    write_image_data(sink, work.dictionary, image, row_bytes, r.width, r.rows,
                      encoder.held_table_bits);
     encoder.holding = false;
 }
@@ -123,7 +123,7 @@ void write_held_frame(compact_encoder& encoder) {
 void hold_blank_frame(compact_encoder& encoder, uint32_t delay) {
     encoder.holding = true;
     encoder.held_delay_cs = delay;
-    encoder.held_region = frame_region{0, encoder.frames.height_px - 1, 1, 1};
+    encoder.held_region = frame_region{0, encoder.work.height_px - 1, 1, 1};
     encoder.held_blank = true;
     encoder.held_table_bits = 1;
     std::memset(encoder.held_palette, 0, sizeof encoder.held_palette);
@@ -141,24 +141,24 @@ uint32_t compact_table_bits(uint64_t entries) {
 
 bool start_compact_stream(compact_encoder& encoder, GifWriterCb& sink, uint64_t width,
                           uint64_t height) {
-    if (!start_stream(encoder.frames, sink, width, height)) {
+    if (!start_stream(encoder.work, sink, width, height)) {
         return false;
     }
-    encoder.encoded_source.obtain(sink, encoder.frames.byte_count);
+    encoder.encoded_source.obtain(sink, encoder.work.byte_count);
     return true;
 }
 
 void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t delay,
                        uint32_t depth, bool dither) {
-    gif_encoder& frames = encoder.frames;
-    REQUIRE(frames.sink != nullptr);
+    gif_encoder& work = encoder.work;
+    REQUIRE(work.sink != nullptr);
     REQUIRE(pixels != nullptr);
     REQUIRE(depth >= 1 && depth <= 8);
     REQUIRE(delay <= max_delay_cs);
-    const uint8_t* encoded_source = frames.first_frame ? nullptr : encoder.encoded_source.get();
-    frame_region region = whole_frame(frames.width_px, frames.height_px);
+    const uint8_t* encoded_source = work.first_frame ? nullptr : encoder.encoded_source.get();
+    frame_region region = whole_frame(work.width_px, work.height_px);
     if (encoded_source != nullptr &&
-        !find_changed_region(pixels, encoded_source, frames.width_px, frames.height_px, region)) {
+        !find_changed_region(pixels, encoded_source, work.width_px, work.height_px, region)) {
         if (encoder.held_delay_cs + delay <= max_delay_cs) {
             encoder.held_delay_cs += delay;
             return;
@@ -170,15 +170,15 @@ void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t
     write_held_frame(encoder);
 
     colour_tree tree;
-    build_palette(frames, encoded_source, pixels, depth, region, tree);
+    build_palette(work, encoded_source, pixels, depth, region, tree);
     if (dither) {
-        const uint8_t* shown = frames.first_frame ? nullptr : frames.displayed.get();
-        dither_changed_region(frames, shown, encoded_source, pixels, tree, region);
+        const uint8_t* shown = work.first_frame ? nullptr : work.displayed.get();
+        dither_changed_region(work, shown, encoded_source, pixels, tree, region);
     } else {
-        map_frame(frames, encoded_source, pixels, tree, region);
+        map_frame(work, encoded_source, pixels, tree, region);
     }
     for (uint64_t row = region.first_row; row < region.first_row + region.rows; ++row) {
-        const uint64_t at = (row * frames.width_px + region.left) * 4;
+        const uint64_t at = (row * work.width_px + region.left) * 4;
         std::memcpy(encoder.encoded_source.get() + at, pixels + at, region.width * 4);
     }
 
@@ -188,11 +188,11 @@ void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t
     encoder.held_blank = false;
     encoder.held_table_bits = compact_table_bits(tree.heap_size);
     std::memcpy(encoder.held_palette, tree.palette, sizeof encoder.held_palette);
-    frames.first_frame = false;
+    work.first_frame = false;
 }
 
 void finish_compact_stream(compact_encoder& encoder) {
-    REQUIRE(encoder.frames.sink != nullptr);
+    REQUIRE(encoder.work.sink != nullptr);
     write_held_frame(encoder);
-    write_trailer(*encoder.frames.sink);
+    write_trailer(*encoder.work.sink);
 }

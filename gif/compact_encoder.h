@@ -38,7 +38,7 @@ class compact_encoder {
     // The working state both streams share: the displayed image (whose byte 3 holds the held
     // frame's indices), the palette scratch, the LZW dictionary, the nearest-colour cells and
     // the dithering errors.
-    gif_encoder frames;
+    gif_encoder work;
     sink_block<uint8_t> encoded_source;  // the source pixels of the last frame encoded
 
     // The last frame encoded, not written yet: its delay may still grow.

@@ -46,8 +46,7 @@ encoded_run encode_compact(const std::vector<frame_pixels>& frames,
     }
     for (size_t k = 0; k < frames.size(); ++k) {
         add_compact_frame(encoder, frames[k].data(), delays[k], depth, dither);
-        run.shown_after.push_back(
-            top_down_rgb(encoder.frames.displayed.get(), width_px, height_px));
+        run.shown_after.push_back(top_down_rgb(encoder.work.displayed.get(), width_px, height_px));
     }
     finish_compact_stream(encoder);
     run.bytes = sink.bytes;
