@@ -1,5 +1,7 @@
-// Compilation bench: rekko-gif against ffmpeg (palettegen and paletteuse, a palette per frame)
-// and ImageMagick (-layers Optimize) on the same capture folders, made from real X11 programs
+// Compilation bench: rekko-gif (the recorder's stream and --compact) against ffmpeg (palettegen
+// and paletteuse with a palette per frame, and its screencast recipe: one palette from the
+// changed pixels, only changed rectangles coded) and ImageMagick (-layers Optimize) on the same
+// capture folders, made from real X11 programs
 // by make-captures.sh. Each tool runs as a whole process, as a user would run it; the time is
 // wall time. Counters: the GIF's bytes, its frames, and the PSNR of what a viewer shows
 // against the source frames (each source frame compared with the picture on screen at its
@@ -183,14 +185,26 @@ void write_text(const fs::path& path, const std::string& text) {
     std::fclose(out);
 }
 
-// The concat list that gives ffmpeg every frame with its own duration.
-std::string ffmpeg_list(const capture& c, const fs::path& work) {
+// The concat list that gives ffmpeg every frame with its own duration, or with
+// rekko_gif_frames only the frames rekko-gif writes, with its delays: a frame shorter than 2
+// hundredths, which browsers would show for 10, gives its time to the next.
+std::string ffmpeg_list(const capture& c, const fs::path& work, bool rekko_gif_frames) {
     const fs::path list = work / "frames.ffconcat";
     std::string text = "ffconcat version 1.0\n";
-    for (const source_frame& f : c.frames) {
+    frame_delays delays;
+    for (size_t k = 0; k < c.frames.size(); ++k) {
+        const source_frame& f = c.frames[k];
+        uint64_t duration_us = f.duration_us;
+        uint16_t delay_cs = 0;
+        if (rekko_gif_frames) {
+            if (!delays.take(f.duration_us, k + 1 == c.frames.size(), delay_cs)) {
+                continue;
+            }
+            duration_us = delay_cs * us_per_delay_unit;
+        }
         text += "file " + quoted((c.folder / f.name).string()) + "\n";
-        text += format_string("duration %I64u.%06I64u\n", f.duration_us / 1000000,
-                              f.duration_us % 1000000);
+        text +=
+            format_string("duration %I64u.%06I64u\n", duration_us / 1000000, duration_us % 1000000);
     }
     write_text(list, text);
     return quoted(list.string());
@@ -222,19 +236,31 @@ std::string imagemagick_frames(const capture& c) {
     return args;
 }
 
-enum class program { rekko_gif, ffmpeg, imagemagick };
+// ffmpeg_shown: ffmpeg given only the frames rekko-gif writes, with its delays.
+enum class program { rekko_gif, ffmpeg, ffmpeg_shown, imagemagick };
 
 struct tool {
     const char* name;
     program kind;
-    const char* dither;  // the program's own words for it
+    const char* options;  // rekko-gif's options, ffmpeg's filter graph, ImageMagick's dither
 };
 
+// ffmpeg's filter graphs take the frames as [a] and [b]: a palette from [a], used on [b].
 const tool tools[] = {
     {"rekko-gif", program::rekko_gif, ""},
     {"rekko-gif --dither", program::rekko_gif, " --dither"},
-    {"ffmpeg dither=none", program::ffmpeg, "none"},
-    {"ffmpeg dither=sierra2_4a", program::ffmpeg, "sierra2_4a"},
+    {"rekko-gif --compact", program::rekko_gif, " --compact"},
+    {"rekko-gif --compact --dither", program::rekko_gif, " --compact --dither"},
+    {"ffmpeg dither=none", program::ffmpeg,
+     "[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=none"},
+    {"ffmpeg dither=sierra2_4a", program::ffmpeg,
+     "[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=sierra2_4a"},
+    {"ffmpeg screencast", program::ffmpeg,
+     "[a]palettegen=stats_mode=diff[p];[b][p]paletteuse=diff_mode=rectangle"},
+    {"ffmpeg screencast dither=none", program::ffmpeg,
+     "[a]palettegen=stats_mode=diff[p];[b][p]paletteuse=diff_mode=rectangle:dither=none"},
+    {"ffmpeg screencast, rekko-gif's frames", program::ffmpeg_shown,
+     "[a]palettegen=stats_mode=diff[p];[b][p]paletteuse=diff_mode=rectangle"},
     {"imagemagick +dither", program::imagemagick, "+dither"},
     {"imagemagick -dither", program::imagemagick, "-dither FloydSteinberg"},
 };
@@ -244,17 +270,17 @@ std::string command_for(const tool& t, const capture& c, const fs::path& work,
                         const fs::path& out) {
     switch (t.kind) {
         case program::rekko_gif:
-            return quoted(built_program("rekko-gif").string()) + t.dither + " -o " +
+            return quoted(built_program("rekko-gif").string()) + t.options + " -o " +
                    quoted(out.string()) + " " + quoted(c.folder.string()) + " 2>/dev/null";
         case program::ffmpeg:
+        case program::ffmpeg_shown:
             return "ffmpeg -nostdin -loglevel error -y -f concat -safe 0 -i " +
-                   ffmpeg_list(c, work) +
-                   " -filter_complex \"split[a][b];[a]palettegen=stats_mode=single[p];"
-                   "[b][p]paletteuse=new=1:dither=" +
-                   t.dither + "\" -fps_mode passthrough " + quoted(out.string());
+                   ffmpeg_list(c, work, t.kind == program::ffmpeg_shown) +
+                   " -filter_complex \"split[a][b];" + t.options + "\" -fps_mode passthrough " +
+                   quoted(out.string());
         case program::imagemagick:
             return imagemagick_policy(work) + "/usr/bin/convert" + imagemagick_frames(c) + " " +
-                   t.dither + " -layers Optimize " + quoted(out.string());
+                   t.options + " -layers Optimize " + quoted(out.string());
     }
     return {};
 }

@@ -167,19 +167,24 @@ void split_leaf(colour_tree& tree, int32_t node_index) {
     node.kind_and_channel &= static_cast<uint8_t>(~leaf_bit);
 }
 
-// Copies the pixels that feed the palette to the front of the scratch buffer, keeping their
-// order; returns how many there are.
-static int32_t gather_pixels(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels) {
+// Copies the pixels of the region that feed the palette to the front of the scratch buffer,
+// keeping their order; returns how many there are.
+static int32_t gather_pixels(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
+                             const frame_region& region) {
     uint8_t* const scratch = encoder.scratch.get();
-    if (previous == nullptr) {
-        std::memcpy(scratch, pixels, encoder.byte_count);
-        return static_cast<int32_t>(encoder.pixel_count);
+    const uint64_t start = region.first_row * encoder.width_px + region.left;
+    if (previous == nullptr && region.width == encoder.width_px) {
+        std::memcpy(scratch, pixels + start * 4, region.width * region.rows * 4);
+        return static_cast<int32_t>(region.width * region.rows);
     }
     int32_t count = 0;
-    for (uint64_t i = 0; i < encoder.pixel_count; ++i) {
-        if (!same_colour(pixels + i * 4, previous + i * 4)) {
-            store_pixel(scratch + int64_t{count} * 4, load_pixel(pixels + i * 4));
-            ++count;
+    for (uint64_t row = 0; row < region.rows; ++row) {
+        const uint64_t first = start + row * encoder.width_px;
+        for (uint64_t i = first; i < first + region.width; ++i) {
+            if (previous == nullptr || !same_colour(pixels + i * 4, previous + i * 4)) {
+                store_pixel(scratch + int64_t{count} * 4, load_pixel(pixels + i * 4));
+                ++count;
+            }
         }
     }
     return count;
@@ -205,6 +210,12 @@ static void set_mean_colour(const colour_tree& tree, const tree_node& leaf, uint
 
 void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                    uint32_t depth, colour_tree& tree) {
+    build_palette(encoder, previous, pixels, depth,
+                  whole_frame(encoder.width_px, encoder.height_px), tree);
+}
+
+void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
+                   uint32_t depth, const frame_region& region, colour_tree& tree) {
     tree.pixels = encoder.scratch.get();
     tree.depth = depth;
     tree.colour_count = uint64_t{1} << depth;
@@ -212,7 +223,7 @@ void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t*
     tree.heap_size = 0;
     std::memset(tree.palette, 0, sizeof tree.palette);
 
-    make_leaf(tree, 0, gather_pixels(encoder, previous, pixels));
+    make_leaf(tree, 0, gather_pixels(encoder, previous, pixels, region));
     while (tree.heap_size < tree.colour_count - 1 && tree.heap[1].score > 0) {
         split_leaf(tree, pop_leaf(tree));
     }

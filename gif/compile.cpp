@@ -8,6 +8,7 @@
 #include "diag/logger.h"
 #include "diag/require.h"
 #include "gif/capture_format.h"
+#include "gif/compact_encoder.h"
 #include "gif/failure_reason.h"
 #include "gif/frame_delays.h"
 #include "gif/frame_file.h"
@@ -114,8 +115,11 @@ bool compile_capture(const compile_options& options, compile_progress* progress,
         return false;
     };
     gif_encoder encoder;
-    const bool started = start_stream(encoder, sink, static_cast<uint64_t>(options.width),
-                                      static_cast<uint64_t>(options.height));
+    compact_encoder compact;
+    const uint64_t width = static_cast<uint64_t>(options.width);
+    const uint64_t height = static_cast<uint64_t>(options.height);
+    const bool started = options.compact ? start_compact_stream(compact, sink, width, height)
+                                         : start_stream(encoder, sink, width, height);
     REQUIRE(started);  // the size was checked above
     if (!sink.ok) {
         return write_failed();
@@ -144,12 +148,20 @@ bool compile_capture(const compile_options& options, compile_progress* progress,
             progress->on_frame(frame_number, options.expected_frames);
         }
         if (shown) {
-            add_frame(encoder, pixels.data(), delay_cs, options.depth, options.dither);
+            if (options.compact) {
+                add_compact_frame(compact, pixels.data(), delay_cs, options.depth, options.dither);
+            } else {
+                add_frame(encoder, pixels.data(), delay_cs, options.depth, options.dither);
+            }
             if (!sink.ok) {
                 return write_failed();
             }
         }
     }
-    finish_stream(encoder);
+    if (options.compact) {
+        finish_compact_stream(compact);
+    } else {
+        finish_stream(encoder);
+    }
     return sink.ok || write_failed();
 }

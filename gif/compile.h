@@ -22,6 +22,7 @@ struct compile_options {
     int64_t width = 0, height = 0;  // frame size in pixels, 1 to 65535 each
     uint32_t depth = 8;             // palette depth, 1 to 8
     bool dither = false;
+    bool compact = false;  // the compact stream (compact_encoder.h) in place of the recorder's
     uint32_t expected_frames = 0;  // the total shown with the progress
     std::wstring output;           // empty: folder + L"out.gif"
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gif/colour_tree.h"
+#include "gif/frame_region.h"
 
 class gif_encoder;
 
@@ -19,8 +20,27 @@ inline int32_t error_share(int32_t error, int32_t sixteenths) {
 // displayed image, or null on the first frame) already shows its colour.
 void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                const colour_tree& tree);
+// The same for the pixels of one region; `previous` may be any frame-sized buffer (a pixel
+// whose colour equals it there keeps the colour on screen). Pixels outside are not touched.
+void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
+               const colour_tree& tree, const frame_region& region);
+
 // The same with error diffusion: the part of each pixel's quantisation error that the
 // weights 6, 3, 4 and 1 sixteenths keep goes on to the pixels at linear offsets +1, +W - 1,
 // +W and +W + 1 of the buffer (whose rows run bottom-up, so errors move towards the top).
 void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                   const colour_tree& tree);
+
+// Error diffusion on a rectangle of changed pixels (the compact stream's frames):
+//  - a pixel whose source colour equals the source encoded before (`encoded_source`, null on
+//    the first frame) is left as it is shown, with the transparent index; it takes no error
+//    and passes none on, so no error reaches a pixel that is not coded;
+//  - every other pixel is dithered as dither_frame does it, towards the neighbours at +1 in
+//    its row and -1, 0, +1 in the next row of the buffer, with the same weights; a pixel whose
+//    dithered colour is already on screen (`previous`) also gets the transparent index and
+//    passes nothing on;
+//  - a share that would leave the rectangle is dropped, at its sides too (unlike the linear
+//    offsets above, which carry the right edge's error to the next row's left edge).
+void dither_changed_region(gif_encoder& encoder, const uint8_t* previous,
+                           const uint8_t* encoded_source, const uint8_t* pixels,
+                           const colour_tree& tree, const frame_region& region);

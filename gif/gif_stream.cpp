@@ -25,66 +25,9 @@
 #include "diag/require.h"
 #include "gif/colour_tree.h"
 #include "gif/frame_mapping.h"
+#include "gif/gif_blocks.h"
 #include "gif/gif_encoder.h"
 #include "gif/lzw_coder.h"
-
-static void write_u16(GifWriterCb& sink, uint64_t value) {
-    write_byte(sink, static_cast<uint8_t>(value));
-    write_byte(sink, static_cast<uint8_t>(value >> 8));
-}
-
-static void write_header(GifWriterCb& sink, uint64_t width_px, uint64_t height_px) {
-    sink.write("GIF89a", 6);
-    write_u16(sink, width_px);   // logical screen width
-    write_u16(sink, height_px);  // logical screen height
-    write_byte(sink, 0xF0);      // global colour table of 2 entries, colour resolution 7
-    write_byte(sink, 0);         // background colour index
-    write_byte(sink, 0);         // pixel aspect ratio
-    for (int i = 0; i < 6; ++i) {
-        write_byte(sink, 0);  // global colour table: two black entries
-    }
-    write_byte(sink, 0x21);  // extension introducer
-    write_byte(sink, 0xFF);  // application extension
-    write_byte(sink, 0x0B);  // block size
-    sink.write("NETSCAPE2.0", 11);
-    write_byte(sink, 0x03);  // sub-block size
-    write_byte(sink, 0x01);  // sub-block id: loop count
-    write_u16(sink, 0);      // loop count 0: for ever
-    write_byte(sink, 0x00);  // block terminator
-}
-
-static void write_graphic_control(GifWriterCb& sink, uint32_t delay_cs,
-                                  uint32_t transparent_index) {
-    write_byte(sink, 0x21);  // extension introducer
-    write_byte(sink, 0xF9);  // graphic control extension
-    write_byte(sink, 0x04);  // block size
-    write_byte(sink, 0x05);  // disposal 1 (leave in place), no user input, transparency on
-    write_u16(sink, delay_cs);
-    write_byte(sink, static_cast<uint8_t>(transparent_index));
-    write_byte(sink, 0x00);  // block terminator
-}
-
-static void write_image_descriptor(GifWriterCb& sink, uint64_t width_px, uint64_t height_px,
-                                   uint32_t depth) {
-    write_byte(sink, 0x2C);  // image separator
-    write_u16(sink, 0);      // left
-    write_u16(sink, 0);      // top
-    write_u16(sink, width_px);
-    write_u16(sink, height_px);
-    write_byte(sink, static_cast<uint8_t>(0x80 + depth - 1));  // local table of 2^depth entries
-}
-
-// Entry 0 is the transparent index and is written black whatever the palette holds there.
-static void write_colour_table(GifWriterCb& sink, const colour_tree& tree) {
-    for (int c = 0; c < 3; ++c) {
-        write_byte(sink, 0);
-    }
-    for (uint64_t index = 1; index < tree.colour_count; ++index) {
-        for (int c = 0; c < 3; ++c) {
-            write_byte(sink, tree.palette[index][c]);
-        }
-    }
-}
 
 bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint64_t height) {
     REQUIRE(encoder.sink == nullptr);
@@ -105,7 +48,7 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     encoder.nearest.obtain(sink);
     encoder.transparent_index = 0;
     encoder.error_clamp = 256;
-    write_header(sink, width, height);
+    write_stream_header(sink, width, height);
     return true;
 }
 
@@ -125,8 +68,8 @@ void add_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint
 
     GifWriterCb& sink = *encoder.sink;
     write_graphic_control(sink, delay, encoder.transparent_index);
-    write_image_descriptor(sink, encoder.width_px, encoder.height_px, depth);
-    write_colour_table(sink, tree);
+    write_image_descriptor(sink, 0, 0, encoder.width_px, encoder.height_px, depth);
+    write_colour_table(sink, tree.palette, tree.colour_count);
     write_byte(sink, static_cast<uint8_t>(lzw_minimum_code_size(depth)));
     write_image_data(sink, encoder.dictionary, encoder.displayed.get(), encoder.width_px,
                      encoder.height_px, depth);
@@ -135,5 +78,5 @@ void add_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint
 
 void finish_stream(gif_encoder& encoder) {
     REQUIRE(encoder.sink != nullptr);
-    write_byte(*encoder.sink, 0x3B);  // trailer
+    write_trailer(*encoder.sink);
 }

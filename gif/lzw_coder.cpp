@@ -53,10 +53,10 @@ namespace {
 // One frame's code stream while it is being made.
 class string_coder {
   public:
-    string_coder(GifWriterCb& sink, lzw_dictionary& dictionary, uint32_t depth, uint32_t first)
+    string_coder(GifWriterCb& sink, lzw_dictionary& dictionary, uint32_t table_bits, uint32_t first)
         : sink_(sink),
           dictionary_(dictionary),
-          minimum_size_(lzw_minimum_code_size(depth)),
+          minimum_size_(lzw_minimum_code_size(table_bits)),
           clear_code_(1u << minimum_size_),
           end_code_(clear_code_ + 1) {
         restart();
@@ -148,10 +148,15 @@ class string_coder {
 
 void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
                       uint64_t width_px, uint64_t height_px, uint32_t depth) {
+    write_image_data(sink, dictionary, image, width_px * 4, width_px, height_px, depth);
+}
+
+void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
+                      uint64_t row_bytes, uint64_t width_px, uint64_t height_px,
+                      uint32_t table_bits) {
     // The top row of the picture is the last row in memory. Its first index starts the
     // current string; every later index either extends it or ends it.
-    const uint64_t row_bytes = width_px * 4;
-    string_coder coder(sink, dictionary, depth, image[(height_px - 1) * row_bytes + 3]);
+    string_coder coder(sink, dictionary, table_bits, image[(height_px - 1) * row_bytes + 3]);
     uint64_t x = 1;
     for (uint64_t row = height_px; row-- > 0; x = 0) {
         const uint8_t* indices = image + row * row_bytes + 3;

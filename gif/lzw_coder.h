@@ -74,3 +74,9 @@ void emit_code(bit_packer& packer, GifWriterCb& sink, uint32_t code, uint32_t wi
 // sub-blocks and the block terminator. width_px × height_px is at least 1.
 void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
                       uint64_t width_px, uint64_t height_px, uint32_t depth);
+// The same for a rectangle of a larger image: `image` points to the rectangle's first pixel in
+// memory (its bottom-left one), row_bytes apart; the codes are sized for a colour table of
+// 2^table_bits entries.
+void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
+                      uint64_t row_bytes, uint64_t width_px, uint64_t height_px,
+                      uint32_t table_bits);

@@ -15,6 +15,7 @@ TEST(rekko_gif_arguments, options_in_any_order) {
         {{L"--size", L"640x480", L"-o", L"a.gif", L"cap"},
          {L"cap", L"a.gif", 8, false, 640, 480, false}},
         {{L"--size", L"65535X1", L"--", L"-cap"}, {L"-cap", L"", 8, false, 65535, 1, false}},
+        {{L"cap", L"--compact", L"--dither"}, {L"cap", L"", 8, true, 0, 0, false, true}},
     };
     for (const auto& c : cases) {
         rekko_gif_arguments got;
@@ -26,6 +27,7 @@ TEST(rekko_gif_arguments, options_in_any_order) {
         EXPECT_EQ(got.dither, c.expected.dither);
         EXPECT_EQ(got.width, c.expected.width);
         EXPECT_EQ(got.height, c.expected.height);
+        EXPECT_EQ(got.compact, c.expected.compact);
     }
     // --help ends the reading; what stands before it is still checked.
     rekko_gif_arguments got;

@@ -64,9 +64,10 @@ class rekko_gif_decode_test : public testing::Test {
                   testing::UnitTest::GetInstance()->current_test_info()->name()) {
         capture.frames(3);
     }
-    void run_rekko_gif() const {
-        const program_result result = run_program(
-            built_program("rekko-gif"), {wide_to_utf8(capture.folder())}, capture.folder());
+    void run_rekko_gif(std::vector<std::string> options = {}) const {
+        options.push_back(wide_to_utf8(capture.folder()));
+        const program_result result =
+            run_program(built_program("rekko-gif"), options, capture.folder());
         ASSERT_EQ(result.exit_code, 0) << result.err;
     }
 
@@ -76,18 +77,34 @@ class rekko_gif_decode_test : public testing::Test {
 }  // namespace
 
 TEST_F(rekko_gif_decode_test, giflib_sees_every_frame_delay_and_pixel) {
-    capture.index("frame-0000.bmp  33400\nframe-0001.bmp  33300\nframe-0002.bmp  100100\n");
-    run_rekko_gif();
-    const decoded_gif gif = decode(capture.dir.path_of("out.gif"));
-    EXPECT_EQ(gif.delays, (std::vector<uint16_t>{3, 3, 10}));
-    ASSERT_EQ(gif.screens.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-        for (int32_t y = 0; y < h; ++y) {
-            for (int32_t x = 0; x < w; ++x) {
-                ASSERT_EQ(gif.screens[i][y * w + x], red_f_on_blue(x, y, i))
-                    << "frame " << i << " at " << x << "," << y;
+    struct {
+        std::vector<std::string> options;
+        std::string index;
+        std::vector<uint16_t> delays;
+    } const cases[] = {
+        {{}, "frame-0000.bmp  33400\nframe-0001.bmp  33300\nframe-0002.bmp  100100\n", {3, 3, 10}},
+        // The frame listed twice adds its 5 hundredths to the one before.
+        {{"--compact"},
+         "frame-0000.bmp  33400\nframe-0001.bmp  33300\nframe-0001.bmp  50000\n"
+         "frame-0002.bmp  100100\n",
+         {3, 8, 10}},
+    };
+    for (const auto& c : cases) {
+        capture.index(c.index);
+        run_rekko_gif(c.options);
+        const decoded_gif gif = decode(capture.dir.path_of("out.gif"));
+        EXPECT_EQ(gif.delays, c.delays);
+        ASSERT_EQ(gif.screens.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            for (int32_t y = 0; y < h; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                    ASSERT_EQ(gif.screens[i][y * w + x], red_f_on_blue(x, y, i))
+                        << "frame " << i << " at " << x << "," << y;
+                }
             }
         }
+        // Only the pixels the F left or reached are coded after the first frame: 10 of them.
+        EXPECT_EQ(gif.opaque_pixels, (std::vector<size_t>{w * h, 10, 10}));
     }
 }
 

@@ -79,6 +79,30 @@ TEST_F(rekko_gif_test, palette_dither_size_and_output_are_taken) {
     EXPECT_EQ(capture.read("recorder.gif"), capture.read("small.gif"));
 }
 
+TEST_F(rekko_gif_test, compact_writes_the_compilations_compact_stream) {
+    const program_result result = run({"--compact", "--palette", "4", folder()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::string written = capture.read("out.gif");
+    const gif_summary gif = read_gif_summary(written);
+    EXPECT_TRUE(gif.trailer);
+    EXPECT_EQ(gif.delays, (std::vector<uint16_t>{3, 3, 10}));
+    // Two colours each: tables of 4 entries (a transparent one and two colours) in place of 16.
+    EXPECT_EQ(gif.colour_counts, (std::vector<uint32_t>{4, 4, 4}));
+
+    compile_options options;
+    options.folder = capture.folder();
+    options.width = w;
+    options.height = h;
+    options.depth = 4;
+    options.compact = true;
+    options.output = capture.dir.path_of("recorder.gif");
+    ASSERT_TRUE(compile_capture(options, nullptr));
+    EXPECT_EQ(capture.read("recorder.gif"), written);
+    options.compact = false;
+    ASSERT_TRUE(compile_capture(options, nullptr));
+    EXPECT_LT(written.size(), capture.read("recorder.gif").size());
+}
+
 TEST_F(rekko_gif_test, failures_end_with_one_line_naming_the_file_and_exit_1) {
     struct {
         std::string index;
@@ -121,8 +145,8 @@ TEST_F(rekko_gif_test, a_command_line_not_understood_exits_2_and_help_exits_0) {
     }
     const program_result help = run({"--help"});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out.rfind("Usage: rekko-gif [--palette N] [--dither] [--size WxH] [-o FILE] "
-                             "FOLDER",
+    EXPECT_EQ(help.out.rfind("Usage: rekko-gif [--palette N] [--dither] [--compact] [--size WxH] "
+                             "[-o FILE] FOLDER",
                              0),
               0u)
         << help.out;

@@ -1,5 +1,6 @@
 #include "tests/gif/encoding.h"
 
+#include "gif/compact_encoder.h"
 #include "gif/gif_encoder.h"
 #include "tests/gif/memory_sink.h"
 #include "tests/gif/reference_gif.h"
@@ -29,6 +30,25 @@ encoded_run encode_frames(const std::vector<frame_pixels>& frames, uint32_t widt
         run.shown_after.push_back(top_down_rgb(encoder.displayed.get(), width_px, height_px));
     }
     finish_stream(encoder);
+    run.bytes = sink.bytes;
+    run.ok = sink.ok;
+    return run;
+}
+
+encoded_run encode_compact(const std::vector<frame_pixels>& frames,
+                           const std::vector<uint32_t>& delays, uint32_t width_px,
+                           uint32_t height_px, uint32_t depth, bool dither) {
+    encoded_run run;
+    memory_sink sink;
+    compact_encoder encoder;
+    if (!start_compact_stream(encoder, sink, width_px, height_px)) {
+        return run;
+    }
+    for (size_t k = 0; k < frames.size(); ++k) {
+        add_compact_frame(encoder, frames[k].data(), delays[k], depth, dither);
+        run.shown_after.push_back(top_down_rgb(encoder.work.displayed.get(), width_px, height_px));
+    }
+    finish_compact_stream(encoder);
     run.bytes = sink.bytes;
     run.ok = sink.ok;
     return run;

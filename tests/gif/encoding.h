@@ -16,6 +16,10 @@ struct encoded_run {
 // Frame k gets delay k + 1.
 encoded_run encode_frames(const std::vector<frame_pixels>& frames, uint32_t width_px,
                           uint32_t height_px, uint32_t depth, bool dither);
+// The compact stream of the frames, frame k with delays[k]; shown_after has one image per frame.
+encoded_run encode_compact(const std::vector<frame_pixels>& frames,
+                           const std::vector<uint32_t>& delays, uint32_t width_px,
+                           uint32_t height_px, uint32_t depth, bool dither);
 std::vector<uint8_t> encode_with_reference(const std::vector<frame_pixels>& frames,
                                            uint32_t width_px, uint32_t height_px, uint32_t depth,
                                            bool dither);

@@ -67,6 +67,8 @@ bool parse_arguments(const std::vector<std::wstring>& args, rekko_gif_arguments&
             return true;
         } else if (arg == L"--dither") {
             out.dither = true;
+        } else if (arg == L"--compact") {
+            out.compact = true;
         } else if (arg == L"--palette") {
             if (!value(&v)) {
                 return false;

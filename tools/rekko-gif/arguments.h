@@ -1,5 +1,5 @@
 // The command line of rekko-gif:
-//   rekko-gif [--palette N] [--dither] [--size WxH] [-o FILE] FOLDER
+//   rekko-gif [--palette N] [--dither] [--compact] [--size WxH] [-o FILE] FOLDER
 // Options and the folder may come in any order; "--" ends the options.
 #pragma once
 
@@ -14,6 +14,7 @@ struct rekko_gif_arguments {
     bool dither = false;
     int64_t width = 0, height = 0;  // 0: the size in the first listed frame's header
     bool help = false;
+    bool compact = false;  // the compact stream in place of the recorder's
 };
 
 // The arguments after the program name. False, with a one-line error, for a command line that

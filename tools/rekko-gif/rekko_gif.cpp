@@ -10,14 +10,18 @@
 namespace {
 
 constexpr char usage_text[] =
-    "Usage: rekko-gif [--palette N] [--dither] [--size WxH] [-o FILE] FOLDER\n"
+    "Usage: rekko-gif [--palette N] [--dither] [--compact] [--size WxH] [-o FILE] FOLDER\n"
     "\n"
     "Compiles a capture folder that \xCE\xBCRekko kept (its index.txt and frame-*.bmp files,\n"
     "see the lazy_cleanup setting) into an animated GIF: the same file the recorder\n"
-    "writes for the same folder and settings.\n"
+    "writes for the same folder and settings, or with --compact a smaller one.\n"
     "\n"
     "  --palette N  palette depth in bits, 1 to 8 (2 to 256 colours per frame); default 8\n"
     "  --dither     error-diffusion dithering; default off\n"
+    "  --compact    a smaller GIF of the same frames: only pixels whose recorded colour\n"
+    "               changed are coded, each image covers only the rectangle around them,\n"
+    "               frames without a change lengthen the one before, and colour tables\n"
+    "               have only the entries used; default off: the recorder's own file\n"
     "  --size WxH   frame size in pixels; default: the size in the first listed frame\n"
     "  -o FILE      the GIF to write; default FOLDER/out.gif\n"
     "  -h, --help   this text\n"
@@ -137,6 +141,7 @@ int run_rekko_gif(const std::vector<std::wstring>& arg_list, rekko_gif_host& hos
     options.height = args.height;
     options.depth = args.palette;
     options.dither = args.dither;
+    options.compact = args.compact;
     progress_line progress(host);
     const bool written = compile_capture(options, &progress, &reason);
     progress.end();

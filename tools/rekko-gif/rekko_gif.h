@@ -1,7 +1,8 @@
 // rekko-gif: compiles a capture folder that the recorder kept (lazy_cleanup) into an animated
 // GIF, with the recorder's own compilation, so the file is byte for byte the one the recorder
-// would write for the same folder and settings. For another palette or dithering without
-// recording again, and for batch work.
+// would write for the same folder and settings; with --compact, the smaller stream of
+// compact_encoder.h instead. For another palette or dithering without recording again, for
+// smaller files, and for batch work.
 #pragma once
 
 #include <string>

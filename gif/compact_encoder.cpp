@@ -1,0 +1,198 @@
+// The compact stream, in file order (numbers little-endian; blocks as in gif_stream.cpp):
+//
+//   header       as the default stream's
+//   per image    21 F9 04 05, delay (16 bits), transparent index 00, terminator 00
+//                2C, left, top, width, height of the changed pixels' bounding box (16 bits
+//                each; top counted from the top of the picture), 0x80 + k - 1
+//                local colour table: 2^k × red, green, blue; entry 0 is 00 00 00
+//                LZW minimum code size max(k, 2), image data (lzw_coder.h)
+//   trailer      3B
+//
+// Three 3 × 2 frames at depth 8: white (delay 5), then the same with the top right pixel red
+// (delay 7), then that again (delay 4, added to the second image's):
+//
+//   47 49 46 38 39 61  03 00 02 00  F0 00 00  00 00 00 00 00 00   header, screen 3 × 2
+//   21 FF 0B  4E 45 54 53 43 41 50 45 32 2E 30  03 01 00 00 00    NETSCAPE2.0, loop for ever
+//   21 F9 04 05  05 00  00  00                                     delay 5
+//   2C  00 00 00 00  03 00 02 00  80                               whole frame, 2 entries
+//   00 00 00  FF FF FF                                             entry 0, white
+//   02  03 8C 4F 05  00                                            code size 2; codes 4 1 6 7 4 5
+//   21 F9 04 05  0B 00  00  00                                     delay 7 + 4 = 11
+//   2C  02 00 00 00  01 00 01 00  80                               1 × 1 at (2, 0), 2 entries
+//   00 00 00  FF 00 00                                             entry 0, red
+//   02  02 0C 0B  00                                               code size 2; codes 4 1 4 5
+//   3B                                                             trailer
+#include "gif/compact_encoder.h"
+
+#include <cstring>
+
+#include "diag/require.h"
+#include "gif/colour_tree.h"
+#include "gif/frame_mapping.h"
+#include "gif/gif_blocks.h"
+#include "gif/lzw_coder.h"
+#include "gif/pixel_word.h"
+
+namespace {
+
+constexpr uint32_t max_delay_cs = 0xFFFF;  // the graphic control extension's 16-bit field
+
+// The first of the n pixels whose colour differs between a and b, or n; two pixels a step.
+uint64_t first_difference(const uint8_t* a, const uint8_t* b, uint64_t n) {
+    constexpr uint64_t colours = uint64_t{colour_mask} << 32 | colour_mask;
+    uint64_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, a + i * 4, 8);
+        std::memcpy(&wb, b + i * 4, 8);
+        if (((wa ^ wb) & colours) != 0) {
+            break;
+        }
+    }
+    for (; i < n; ++i) {
+        if (!same_colour(a + i * 4, b + i * 4)) {
+            return i;
+        }
+    }
+    return n;
+}
+
+// One past the last of the pixels from .. n - 1 whose colour differs, or `from` when none does.
+uint64_t end_of_difference(const uint8_t* a, const uint8_t* b, uint64_t from, uint64_t n) {
+    while (n > from && same_colour(a + (n - 1) * 4, b + (n - 1) * 4)) {
+        --n;
+    }
+    return n;
+}
+
+// The bounding box of the pixels whose colour differs between two frames; false when none does.
+bool find_changed_region(const uint8_t* pixels, const uint8_t* before, uint64_t width_px,
+                         uint64_t height_px, frame_region& region) {
+    const uint64_t row_bytes = width_px * 4;
+    const auto row_changed = [&](uint64_t row) {
+        return first_difference(pixels + row * row_bytes, before + row * row_bytes, width_px) <
+               width_px;
+    };
+    uint64_t first_row = 0;
+    while (first_row < height_px && !row_changed(first_row)) {
+        ++first_row;
+    }
+    if (first_row == height_px) {
+        return false;
+    }
+    uint64_t last_row = height_px - 1;
+    while (!row_changed(last_row)) {
+        --last_row;
+    }
+    // Each row only needs looking at left of the box found so far, and right of it.
+    uint64_t left = width_px;
+    uint64_t right = 0;  // one past the rightmost changed column
+    for (uint64_t row = first_row; row <= last_row; ++row) {
+        const uint8_t* a = pixels + row * row_bytes;
+        const uint8_t* b = before + row * row_bytes;
+        left = first_difference(a, b, left);
+        right = end_of_difference(a, b, right, width_px);
+    }
+    region = frame_region{left, first_row, right - left, last_row - first_row + 1};
+    return true;
+}
+
+// The held frame's blocks, with the delay it has gathered.
+void write_held_frame(compact_encoder& encoder) {
+    if (!encoder.holding) {
+        return;
+    }
+    gif_encoder& work = encoder.work;
+    GifWriterCb& sink = *work.sink;
+    const frame_region& r = encoder.held_region;
+    const uint8_t blank[4] = {0, 0, 0, static_cast<uint8_t>(work.transparent_index)};
+    const uint8_t* image = encoder.held_blank
+                               ? blank
+                               : work.displayed.get() + (r.first_row * work.width_px + r.left) * 4;
+    const uint64_t row_bytes = encoder.held_blank ? 4 : work.width_px * 4;
+    write_graphic_control(sink, encoder.held_delay_cs, work.transparent_index);
+    write_image_descriptor(sink, r.left, work.height_px - r.first_row - r.rows, r.width, r.rows,
+                           encoder.held_table_bits);
+    write_colour_table(sink, encoder.held_palette, uint64_t{1} << encoder.held_table_bits);
+    write_byte(sink, static_cast<uint8_t>(lzw_minimum_code_size(encoder.held_table_bits)));
+    write_image_data(sink, work.dictionary, image, row_bytes, r.width, r.rows,
+                     encoder.held_table_bits);
+    encoder.holding = false;
+}
+
+void hold_blank_frame(compact_encoder& encoder, uint32_t delay) {
+    encoder.holding = true;
+    encoder.held_delay_cs = delay;
+    encoder.held_region = frame_region{0, encoder.work.height_px - 1, 1, 1};
+    encoder.held_blank = true;
+    encoder.held_table_bits = 1;
+    std::memset(encoder.held_palette, 0, sizeof encoder.held_palette);
+}
+
+}  // namespace
+
+uint32_t compact_table_bits(uint64_t entries) {
+    uint32_t bits = 1;
+    while ((uint64_t{1} << bits) <= entries) {
+        ++bits;
+    }
+    return bits;
+}
+
+bool start_compact_stream(compact_encoder& encoder, GifWriterCb& sink, uint64_t width,
+                          uint64_t height) {
+    if (!start_stream(encoder.work, sink, width, height)) {
+        return false;
+    }
+    encoder.encoded_source.obtain(sink, encoder.work.byte_count);
+    return true;
+}
+
+void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t delay,
+                       uint32_t depth, bool dither) {
+    gif_encoder& work = encoder.work;
+    REQUIRE(work.sink != nullptr);
+    REQUIRE(pixels != nullptr);
+    REQUIRE(depth >= 1 && depth <= 8);
+    REQUIRE(delay <= max_delay_cs);
+    const uint8_t* encoded_source = work.first_frame ? nullptr : encoder.encoded_source.get();
+    frame_region region = whole_frame(work.width_px, work.height_px);
+    if (encoded_source != nullptr &&
+        !find_changed_region(pixels, encoded_source, work.width_px, work.height_px, region)) {
+        if (encoder.held_delay_cs + delay <= max_delay_cs) {
+            encoder.held_delay_cs += delay;
+            return;
+        }
+        write_held_frame(encoder);
+        hold_blank_frame(encoder, delay);
+        return;
+    }
+    write_held_frame(encoder);
+
+    colour_tree tree;
+    build_palette(work, encoded_source, pixels, depth, region, tree);
+    if (dither) {
+        const uint8_t* shown = work.first_frame ? nullptr : work.displayed.get();
+        dither_changed_region(work, shown, encoded_source, pixels, tree, region);
+    } else {
+        map_frame(work, encoded_source, pixels, tree, region);
+    }
+    for (uint64_t row = region.first_row; row < region.first_row + region.rows; ++row) {
+        const uint64_t at = (row * work.width_px + region.left) * 4;
+        std::memcpy(encoder.encoded_source.get() + at, pixels + at, region.width * 4);
+    }
+
+    encoder.holding = true;
+    encoder.held_delay_cs = delay;
+    encoder.held_region = region;
+    encoder.held_blank = false;
+    encoder.held_table_bits = compact_table_bits(tree.heap_size);
+    std::memcpy(encoder.held_palette, tree.palette, sizeof encoder.held_palette);
+    work.first_frame = false;
+}
+
+void finish_compact_stream(compact_encoder& encoder) {
+    REQUIRE(encoder.work.sink != nullptr);
+    write_held_frame(encoder);
+    write_trailer(*encoder.work.sink);
+}
