@@ -1,7 +1,8 @@
 # make test: install what is missing, build native and Windows, run every test.
 # make run:  install, build, and run the recorder (a headless demo without a display).
-# make bench: record the bench capture folders once (X11 programs on a private Xvfb), run the benches.
-.PHONY: all deps native native-asan windows fuzz-build fuzz test test-native test-windows test-fuzz run clean bench
+# make bench: record the bench capture folders once (X11 programs on a private Xvfb), run the
+#             compilation bench natively and the capture bench under Wine.
+.PHONY: all deps native native-asan windows fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -49,14 +50,20 @@ test-windows: windows
 
 test: test-native test-fuzz test-windows
 
+run: windows
+	tools/demo.sh build/windows/bin/uRekko.exe
+
+# Capture speed on a private display large enough for a 1280 x 720 area.
+bench-capture: windows
+	XVFB_SCREEN=1920x1080x24 tools/with-xvfb.sh sh -c '$(WINE_ENV) wine build/windows/bin/capture_bench.exe'
+
 BENCH_CAPTURES := build/bench-captures
-bench: native
+bench-compile: native
 	build/native/bin/gif_bench
 	bench/make-captures.sh build/native/bin $(BENCH_CAPTURES)
 	build/native/bin/compile_bench $(BENCH_CAPTURES)/editor $(BENCH_CAPTURES)/desktop $(BENCH_CAPTURES)/notepad
 
-run: native windows
-	@echo "The recorder arrives with its window; built so far: build/native/bin and build/windows/bin."
+bench: bench-compile bench-capture
 
 clean:
 	rm -rf build

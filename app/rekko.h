@@ -32,6 +32,11 @@ enum : uint16_t {
     command_record_now = 40011,
 };
 
+// Title of the window and caption of every message box.
+inline constexpr wchar_t rekko_title[] = L"\u03bcRekko";
+// The program icon in the resources: window icons and the About box.
+inline constexpr uint16_t icon_program = 105;
+
 // Timer identifiers.
 enum : UINT_PTR {
     timer_capture = 16,    // 10 ms during a countdown and a capture
@@ -87,7 +92,25 @@ class rekko : public zel_window {
     std::atomic<bool> capture_failed{false};
     HANDLE grabber_thread = nullptr;  // owned; closed by stop_capture after the join
     file_handle index_file;
+
+  private:
+    void move_or_size_by_keys();
+    void paint_frame_line(WPARAM region);
 };
+
+// A failure the user must hear of: a message box without owner, caption "μRekko", hand icon,
+// brought to the foreground. Returns when the user has closed it.
+void show_error_message(const wchar_t* text);
 
 // Monotonic microseconds from the performance counter; any thread.
 uint64_t clock_us();
+
+// The window's client area in screen coordinates: the area a capture takes.
+RECT client_rect_on_screen(HWND window);
+
+// What the user is told when a capture cannot start or cannot be finished.
+inline constexpr wchar_t text_capture_failed[] =
+    L"Regrettably something somewhere didn't work. Capture failed.";
+inline constexpr wchar_t text_index_refused[] =
+    L"Failed to create a temporary capture file.\nIs another capture already running?";
+inline constexpr wchar_t text_gif_failed[] = L"Failed to create the final GIF file";

@@ -1,0 +1,154 @@
+// The life of one capture: start_capture prepares the screen context, the two capture
+// bitmaps, the index file and the grabber thread; stop_capture joins the thread, releases all
+// of it and, for a recording, has the GIF compiled and the capture folder cleaned. While a
+// capture runs the window has no sizing border and no Minimize item.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/rekko.h"
+#include "fs/folder.h"
+#include "fs/path.h"
+#include "gif/capture_format.h"
+
+namespace {
+
+void enable_minimize(HWND window, bool enable) {
+    EnableMenuItem(GetSystemMenu(window, FALSE), command_minimize,
+                   MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+}  // namespace
+
+RECT client_rect_on_screen(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+    ClientToScreen(window, &corners[0]);
+    ClientToScreen(window, &corners[1]);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+void rekko::start_capture(uint32_t mode) {
+    screen_dc.window = nullptr;
+    screen_dc.handle = GetDC(nullptr);
+    if (screen_dc.handle == nullptr) {
+        stop_capture(true);
+        show_error_message(text_capture_failed);
+        return;
+    }
+    if (settings.lazy_cleanup) {
+        cleanup_capture_folder();
+    }
+    // The border goes while the client area, the captured area, stays where it is.
+    set_style_keep_client(static_cast<DWORD>(get_style(false)) &
+                          ~static_cast<DWORD>(WS_THICKFRAME));
+    enable_minimize(handle, false);
+
+    capture_rect = client_rect_on_screen(handle);
+    // Every frame file gets this size, and the compilation reads the frames with it.
+    capture_width = capture_rect.right - capture_rect.left;
+    capture_height = capture_rect.bottom - capture_rect.top;
+    for (zel_memory_dc& frame_dc : frame_dcs) {
+        if (!frame_dc.create(capture_width, capture_height, screen_dc.handle, true, false)) {
+            stop_capture(true);
+            show_error_message(text_capture_failed);
+            return;
+        }
+    }
+
+    tick_count = 0;
+    frames_written = 0;
+    start_us = clock_us();
+    state = mode;
+    stop_requested = false;
+    capture_failed = false;
+
+    if (mode == state_recording &&
+        !index_file.open(capture_folder + index_file_name, file_access::generic_write,
+                         file_access::share_none, file_access::create_always,
+                         file_access::attribute_normal)) {
+        // Most likely another instance records into this folder: its files are not ours to
+        // clean, so this start counts as no recording at all.
+        state = state_idle;
+        stop_capture(true);
+        show_error_message(text_index_refused);
+        return;
+    }
+
+    grabber_thread = CreateThread(nullptr, 0, grabber_main, this, 0, nullptr);
+    if (grabber_thread == nullptr) {
+        // Without a grabber the recording would end as an empty GIF reported as made.
+        stop_capture(true);
+        show_error_message(text_capture_failed);
+        return;
+    }
+    SetTimer(handle, timer_capture, 10, nullptr);
+    update_status();
+}
+
+void rekko::stop_capture(bool discard) {
+    stop_requested = true;
+    if (grabber_thread != nullptr) {
+        WaitForSingleObject(grabber_thread, INFINITE);
+        CloseHandle(grabber_thread);
+        grabber_thread = nullptr;
+    }
+    frame_dcs[0].release();
+    frame_dcs[1].release();
+    screen_dc.release();
+    KillTimer(handle, timer_capture);
+    set_style_keep_client(static_cast<DWORD>(get_style(false)) | WS_THICKFRAME);
+    enable_minimize(handle, true);
+
+    bool compile_failed = false;
+    if (state == state_recording) {
+        index_file.close();
+        if (!discard) {
+            compile_failed = !compile_gif();
+        }
+        if (!settings.lazy_cleanup) {
+            cleanup_capture_folder();
+        }
+    }
+    state = state_idle;
+    update_status();
+    // Told once the recorder is Idle again, so the box never stands in front of a capture.
+    if (compile_failed) {
+        show_error_message(text_gif_failed);
+    }
+}
+
+void rekko::cleanup_capture_folder() {
+    std::wstring buffer;
+    const std::wstring pattern = capture_folder + frame_file_pattern;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(with_long_prefix(pattern.c_str(), buffer), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    std::vector<std::wstring> frames;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            frames.push_back(capture_folder + found.cFileName);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+
+    // The index is held open without sharing by whichever instance records into this folder;
+    // while it is, the frames are that recording's and stay. Holding it here in turn keeps
+    // another instance from starting a recording until the clean-up is over.
+    const std::wstring index_path = capture_folder + index_file_name;
+    file_handle guard;
+    if (!guard.open(index_path, file_access::generic_read, file_access::share_none,
+                    file_access::open_always, file_access::attribute_normal)) {
+        return;
+    }
+    SendMessageW(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Cleaning up..."));
+    for (const std::wstring& frame : frames) {
+        delete_file(frame);
+    }
+    guard.close();
+    delete_file(index_path);
+}

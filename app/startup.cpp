@@ -1,0 +1,152 @@
+// Start-up and shutdown of the recorder: ini folder, settings, capture folder, the decorated
+// window and the message loop. The recorder object lives on the heap for the whole run, because
+// the window keeps its address.
+#include "app/startup.h"
+
+#include <cstdint>
+#include <cwchar>
+#include <memory>
+
+#include "app/program_file.h"
+#include "app/rekko.h"
+#include "diag/require.h"
+#include "fs/folder.h"
+#include "fs/path.h"
+
+namespace {
+
+bool is_existing_folder(const std::wstring& path) {
+    uint32_t attributes = 0;
+    return query_attributes(path, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// "uRekko" in the user's temporary folder, created with its missing levels; empty when there is
+// no temporary folder or it cannot be made.
+std::wstring ini_folder_in_temp() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH, buffer);
+    // A longer path does not fit, and the buffer then holds nothing usable.
+    if (length == 0 || length >= MAX_PATH) {
+        return {};
+    }
+    std::wstring temp(buffer, length);
+    if (temp.back() != L'\\') {
+        temp += L'\\';
+    }
+    if (!create_folder(temp)) {
+        return {};
+    }
+    return with_trailing_slash(temp) + L"uRekko";
+}
+
+// "uRekko" beside the program file; empty when the program's path is unknown.
+std::wstring ini_folder_beside_program() {
+    std::wstring path;
+    if (!module_file_name(path)) {
+        return {};
+    }
+    const size_t last = path.rfind(L'\\');
+    if (last == std::wstring::npos) {
+        return {};
+    }
+    path.resize(last);
+    return with_trailing_slash(path) + L"uRekko";
+}
+
+void run_message_loop(const zel_window& window) {
+    // The flag is tested before every wait, so the loop ends right after WM_DESTROY; no quit
+    // message is needed.
+    while (!window.destroyed) {
+        MSG msg;
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+}  // namespace
+
+std::wstring choose_ini_folder(int argc, wchar_t** argv) {
+    if (argc >= 3 && std::wcscmp(argv[1], L"-c") == 0) {
+        return argv[2];
+    }
+    std::wstring folder = ini_folder_in_temp();
+    if (folder.empty()) {
+        folder = ini_folder_beside_program();
+    }
+    return folder;
+}
+
+int run_recorder(const std::wstring& ini_folder) {
+    auto recorder = std::make_unique<rekko>();
+    if (!recorder->init(ini_folder)) {
+        return 1;
+    }
+    // The window is not expected to fail once the settings are loaded; if it does there is
+    // nothing to show, and the exit code says start-up failed.
+    if (!recorder->create_recorder_window()) {
+        return 1;
+    }
+    run_message_loop(*recorder);
+    return 0;
+}
+
+rekko::~rekko() {
+    // WM_DESTROY ends every capture; a grabber still running here would outlive what it uses.
+    REQUIRE(grabber_thread == nullptr);
+}
+
+bool rekko::init(const std::wstring& ini_folder) {
+    settings.ini_folder = with_trailing_slash(ini_folder);
+    settings.ini_path = settings.ini_folder + L"uRekko.ini";
+    if (!settings.ini_folder.empty() && !is_existing_folder(settings.ini_folder) &&
+        !create_folder(settings.ini_folder)) {
+        show_error_message(L"Failed to create temporary ini folder.");
+        return false;
+    }
+    settings.load_settings();
+    if (!prepare_capture_folder()) {
+        show_error_message(L"Failed to create temporary work folder.");
+        return false;
+    }
+    return true;
+}
+
+bool rekko::prepare_capture_folder() {
+    const std::wstring folder =
+        settings.work_folder.empty() ? settings.ini_folder + L"Capture" : settings.work_folder;
+    capture_folder = with_trailing_slash(folder);
+    return is_existing_folder(capture_folder) || create_folder(capture_folder);
+}
+
+bool rekko::create_recorder_window() {
+    const rect32& r = settings.window_rect;
+    RECT outer{r.left, r.top, r.right, r.bottom};
+    if (!create(&outer)) {
+        return false;
+    }
+    // Pure red is the colour key: the client area, painted in it, is see-through and
+    // click-through.
+    SetLayeredWindowAttributes(handle, RGB(255, 0, 0), 0, LWA_COLORKEY);
+
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    SendMessageW(handle, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(LoadIconW(self, MAKEINTRESOURCEW(icon_program))));
+    SendMessageW(handle, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(LoadIconW(self, MAKEINTRESOURCEW(icon_program))));
+
+    HMENU menu = GetSystemMenu(handle, FALSE);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, command_about, L"About...");
+    // The window has no minimize box; its menu item gets an id of ours, so choosing it comes to
+    // on_command, which also flashes the taskbar button.
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_ID;
+    item.wID = command_minimize;
+    SetMenuItemInfoW(menu, SC_MINIMIZE, FALSE, &item);
+    return true;
+}

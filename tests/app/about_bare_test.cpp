@@ -1,0 +1,18 @@
+// A program file without a version resource: the About command shows nothing.
+#include <gtest/gtest.h>
+
+#include "app/program_file.h"
+#include "tests/app/recorder_fixture.h"
+
+using recorder_without_resources = recorder_fixture;
+
+TEST_F(recorder_without_resources, about_shows_nothing) {
+    std::string buffer;
+    ASSERT_EQ(get_fixed_version_info(buffer), nullptr);
+    message_box_watcher boxes;
+    SendMessageW(window, WM_SYSCOMMAND, command_about, 0);
+    pump_for(300);
+    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_EQ(recorder->state, state_idle);
+    EXPECT_EQ(window_text(window), std::wstring(rekko_title) + L"  -  F1 to record");
+}

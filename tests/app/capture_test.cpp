@@ -1,0 +1,363 @@
+// The capture side of the recorder, in process and on the real screen: the recorder window
+// stands over a plain backdrop window of the test, whose colour the test controls, and the
+// grabber records what it sees through the see-through client area.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/rekko.h"
+#include "gif/capture_format.h"
+#include "settings/ini_file.h"
+#include "tests/app/recorder_fixture.h"
+#include "tests/win/backdrop.h"
+#include "tests/win/moving_cursor.h"
+#include "text/text.h"
+
+namespace {
+
+// Outer rectangle of the recorder window, away from where other windows of the suite appear.
+constexpr RECT recorder_rect{640, 520, 960, 760};
+constexpr COLORREF still_colour = RGB(40, 90, 160);
+
+struct index_entry {
+    std::string name;
+    uint64_t duration_us;
+};
+
+class capture_test : public testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = make_test_folder();
+        ASSERT_TRUE(recorder_.init(root_));
+        recorder_.settings.countdown = 0;
+        recorder_.settings.lazy_cleanup = true;  // the files stay for the test to read
+        recorder_.settings.window_rect = {recorder_rect.left, recorder_rect.top,
+                                          recorder_rect.right, recorder_rect.bottom};
+        backdrop_.paint(still_colour);
+        ASSERT_TRUE(recorder_.create_recorder_window());
+        SetCursorPos(5, 5);
+        // The area shows the backdrop once the recorder has painted its colour key.
+        ASSERT_TRUE(pump_until([&] { return screen_pixel_at_centre() == still_colour; }));
+    }
+
+    void TearDown() override {
+        if (recorder_.state != state_idle) {
+            recorder_.stop_capture(true);
+        }
+        recorder_.destroy();
+        remove_tree(root_);
+    }
+
+    COLORREF screen_pixel_at_centre() {
+        RECT client;
+        GetClientRect(recorder_.handle, &client);
+        POINT centre{client.right / 2, client.bottom / 2};
+        ClientToScreen(recorder_.handle, &centre);
+        HDC screen = GetDC(nullptr);
+        const COLORREF colour = GetPixel(screen, centre.x, centre.y);
+        ReleaseDC(nullptr, screen);
+        return colour;
+    }
+
+    std::wstring capture_path(const std::string& name) const {
+        return recorder_.capture_folder + utf8_to_wide(name);
+    }
+
+    // The whole file, or nothing when it cannot be read.
+    std::string read_capture_file(const std::string& name) const {
+        std::string bytes;
+        read_whole_file(capture_path(name), bytes, 1u << 30, nullptr);
+        return bytes;
+    }
+
+    std::vector<index_entry> read_index() const {
+        const std::string text = read_capture_file("index.txt");
+        std::vector<index_entry> entries;
+        index_reader reader(text);
+        index_line line;
+        while (reader.next(line)) {
+            entries.push_back({line.name, line.duration_us});
+        }
+        return entries;
+    }
+
+    // Files and folders.
+    std::set<std::string> capture_folder_names() const {
+        std::set<std::string> names;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((recorder_.capture_folder + L"*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                names.insert(wide_to_utf8(found.cFileName));
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        names.erase(".");
+        names.erase("..");
+        return names;
+    }
+
+    void make_capture_file(const std::string& name) { write_text_file(capture_path(name), "x"); }
+
+    // Records in the given mode until the grabber has done the given number of ticks, pumping
+    // messages meanwhile (the timer refreshes the caption); returns the microseconds from the
+    // start to the stop.
+    uint64_t record_ticks(
+        uint32_t mode, uint64_t ticks, const std::function<void()>& each_pump = [] {}) {
+        const uint64_t start_us = clock_us();
+        recorder_.start_capture(mode);
+        EXPECT_EQ(recorder_.state, mode);
+        EXPECT_TRUE(pump_until([&] {
+            each_pump();
+            return recorder_.tick_count >= ticks;
+        }));
+        recorder_.stop_capture(true);
+        return clock_us() - start_us;
+    }
+
+    // Pixels of a frame file that differ from the colour, as (x, y) from the top-left corner.
+    std::vector<POINT> pixels_unlike(const std::string& frame, COLORREF colour) const {
+        const std::string bytes = read_capture_file(frame);
+        const int32_t width = recorder_.capture_width;
+        const int32_t height = recorder_.capture_height;
+        std::vector<POINT> unlike;
+        if (bytes.size() != 54 + static_cast<size_t>(width) * height * 4) {
+            ADD_FAILURE() << frame << " has " << bytes.size() << " bytes";
+            return unlike;
+        }
+        for (int32_t row = 0; row < height; ++row) {
+            for (int32_t x = 0; x < width; ++x) {
+                const auto* pixel = reinterpret_cast<const uint8_t*>(bytes.data()) + 54 +
+                                    (static_cast<size_t>(row) * width + x) * 4;
+                if (RGB(pixel[2], pixel[1], pixel[0]) != colour) {
+                    unlike.push_back({x, height - 1 - row});
+                }
+            }
+        }
+        return unlike;
+    }
+
+    std::wstring root_;
+    backdrop backdrop_{{recorder_rect.left - 40, recorder_rect.top - 40, recorder_rect.right + 40,
+                        recorder_rect.bottom + 40}};
+    rekko recorder_;
+};
+
+TEST_F(capture_test, a_still_screen_gives_one_frame_lasting_the_whole_recording) {
+    recorder_.settings.max_fps = 10;
+    const uint64_t recording_us = record_ticks(state_recording, 15);
+
+    EXPECT_EQ(capture_folder_names(), (std::set<std::string>{"frame-0000.bmp", "index.txt"}));
+    const std::vector<index_entry> index = read_index();
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].name, "frame-0000.bmp");
+    // From the first grab to the stop: all of the recording but its start-up and the join.
+    EXPECT_LE(index[0].duration_us, recording_us);
+    EXPECT_GE(index[0].duration_us, recording_us - 150000);
+    EXPECT_GE(index[0].duration_us, 1300000u);
+
+    // The frame is the backdrop at the size of the client area, in the layout of a BMP file.
+    RECT client;
+    GetClientRect(recorder_.handle, &client);
+    EXPECT_EQ(recorder_.capture_width, client.right);
+    EXPECT_EQ(recorder_.capture_height, client.bottom);
+    const std::string frame = read_capture_file("frame-0000.bmp");
+    ASSERT_GE(frame.size(), 54u);
+    std::string expected_header;
+    prepare_frame_image(expected_header, client.right, client.bottom);
+    EXPECT_EQ(frame.substr(0, 34), expected_header.substr(0, 34));
+    EXPECT_TRUE(pixels_unlike("frame-0000.bmp", still_colour).empty());
+}
+
+TEST_F(capture_test, a_changing_screen_gives_a_frame_per_grab_one_period_long) {
+    recorder_.settings.max_fps = 10;
+    constexpr uint64_t period_us = 100000;
+    // On a busy machine the test's thread may be too late for some grabs; those are left out.
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    moving_cursor scene({recorder_rect.left + 20, recorder_rect.top + 60}, 200);
+    record_ticks(state_recording, 25, [&] {
+        const uint64_t grabs = recorder_.tick_count;
+        scene.follow(grabs, clock_us() + 20000 < recorder_.start_us + grabs * period_us);
+    });
+    const std::set<uint64_t>& moved_before = scene.moved_before;
+
+    const std::vector<index_entry> index = read_index();
+    ASSERT_GE(moved_before.size(), 12u);
+    std::set<uint64_t> written;
+    for (const index_entry& entry : index) {
+        written.insert(std::stoull(entry.name.substr(6)));
+    }
+    for (uint64_t tick : moved_before) {
+        if (tick < recorder_.tick_count) {  // the stop may have come before that grab
+            EXPECT_EQ(written.count(tick), 1u) << "grab " << tick << " was new, not written";
+        }
+    }
+    // Each frame lasts until the next one was taken: whole periods on an absolute schedule,
+    // whose single lengths jitter while their mean does not drift.
+    uint64_t total_us = 0;
+    for (size_t n = 0; n + 1 < index.size(); ++n) {
+        const uint64_t periods =
+            std::stoull(index[n + 1].name.substr(6)) - std::stoull(index[n].name.substr(6));
+        EXPECT_GT(index[n].duration_us, 0u);
+        EXPECT_LT(index[n].duration_us, (periods + 2) * period_us);
+        total_us += index[n].duration_us;
+    }
+    const uint64_t first_to_last = *written.rbegin() - *written.begin();
+    ASSERT_GE(first_to_last, 20u);
+    EXPECT_NEAR(static_cast<double>(total_us) / static_cast<double>(first_to_last), 100000.0,
+                5000.0);
+    EXPECT_EQ(recorder_.frames_written, index.size());
+}
+
+TEST_F(capture_test, the_cursor_is_drawn_into_the_frames_where_it_stands) {
+    recorder_.settings.max_fps = 10;
+    RECT client;
+    GetClientRect(recorder_.handle, &client);
+    POINT first{client.right / 4, client.bottom / 4};
+    POINT first_screen = first;
+    ClientToScreen(recorder_.handle, &first_screen);
+    SetCursorPos(first_screen.x, first_screen.y);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+
+    // Moving the mouse over a still picture gives a new frame.
+    record_ticks(state_recording, 3, [&] {
+        if (recorder_.tick_count == 2) {
+            SetCursorPos(first_screen.x + 100, first_screen.y + 60);
+        }
+    });
+    const std::vector<index_entry> index = read_index();
+    ASSERT_GE(index.size(), 2u);
+
+    const POINT places[2] = {first, {first.x + 100, first.y + 60}};
+    for (size_t n = 0; n < 2; ++n) {
+        const std::vector<POINT> cursor = pixels_unlike(index[n].name, still_colour);
+        EXPECT_GE(cursor.size(), 20u) << index[n].name;
+        for (const POINT& p : cursor) {
+            EXPECT_LE(std::abs(p.x - places[n].x), 32) << index[n].name;
+            EXPECT_LE(std::abs(p.y - places[n].y), 32) << index[n].name;
+        }
+    }
+}
+
+TEST_F(capture_test, the_gif_has_the_size_the_frames_were_taken_with_after_a_resize) {
+    recorder_.settings.max_fps = 10;
+    recorder_.settings.lazy_cleanup = false;
+    RECT client;
+    GetClientRect(recorder_.handle, &client);
+    recorder_.start_capture(state_recording);
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; }));
+    RECT outer;
+    GetWindowRect(recorder_.handle, &outer);
+    MoveWindow(recorder_.handle, outer.left, outer.top, outer.right - outer.left + 30,
+               outer.bottom - outer.top - 20, TRUE);
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 4; }));
+    recorder_.stop_capture(false);
+
+    // Logical screen width and height, little-endian at bytes 6 and 8.
+    const std::string gif = read_capture_file("out.gif");
+    ASSERT_GE(gif.size(), 13u);
+    EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(gif.data());
+    EXPECT_EQ(bytes[6] | bytes[7] << 8, client.right);
+    EXPECT_EQ(bytes[8] | bytes[9] << 8, client.bottom);
+    EXPECT_EQ(bytes[gif.size() - 1], 0x3B);  // the trailer: every frame was encoded
+    EXPECT_EQ(capture_folder_names(), std::set<std::string>{"out.gif"});
+}
+
+TEST_F(capture_test, profiling_grabs_and_writes_nothing) {
+    recorder_.settings.max_fps = 10;  // not the profiling rate: profiling runs up to 1000 a second
+    make_capture_file("out.gif");
+    const uint64_t profiling_us = record_ticks(state_profiling, 100);
+
+    EXPECT_LT(profiling_us, 9000000u);
+    EXPECT_EQ(recorder_.frames_written, 0u);
+    EXPECT_EQ(capture_folder_names(), std::set<std::string>{"out.gif"});
+    EXPECT_EQ(recorder_.state, state_idle);
+}
+
+TEST_F(capture_test, a_stop_before_the_first_grab_leaves_an_empty_index) {
+    recorder_.start_capture(state_recording);
+    recorder_.stop_capture(true);
+    // Whether the grabber got to its first grab or not, the index never holds a line without a
+    // name: empty, or one complete line.
+    const std::string text = read_capture_file("index.txt");
+    if (!text.empty()) {
+        EXPECT_EQ(text.rfind("frame-0000.bmp  ", 0), 0u) << text;
+        EXPECT_EQ(text.back(), '\n');
+    }
+}
+
+TEST_F(capture_test, a_frame_file_that_cannot_be_created_fails_the_capture) {
+    // A folder of that name stands where the first frame goes.
+    CreateDirectoryW(capture_path("frame-0000.bmp").c_str(), nullptr);
+    recorder_.start_capture(state_recording);
+    // No messages are dispatched: the window's timer would report the failure in a box.
+    const DWORD start_ms = GetTickCount();
+    while (!recorder_.capture_failed && GetTickCount() - start_ms < 30000) {
+        Sleep(5);
+    }
+    EXPECT_TRUE(recorder_.capture_failed);
+    recorder_.stop_capture(true);
+    EXPECT_EQ(recorder_.frames_written, 0u);
+    EXPECT_EQ(read_capture_file("index.txt"), "");
+}
+
+TEST_F(capture_test, clean_up_takes_frames_and_index_only_when_no_recording_holds_the_index) {
+    for (const char* name :
+         {"frame-0000.bmp", "frame-0003.bmp", "frame-10000.bmp", "out.gif", "frame-0001.txt"}) {
+        make_capture_file(name);
+    }
+    CreateDirectoryW(capture_path("frame-0002.bmp").c_str(), nullptr);
+    const std::set<std::string> others{"out.gif", "frame-0001.txt", "frame-0002.bmp"};
+    {
+        // Another instance recording into the folder holds its index open without sharing.
+        file_handle other;
+        ASSERT_TRUE(other.open(capture_path("index.txt"), file_access::generic_write,
+                               file_access::share_none, file_access::create_always,
+                               file_access::attribute_normal));
+        recorder_.cleanup_capture_folder();
+        EXPECT_EQ(capture_folder_names().size(), others.size() + 4);
+    }
+    recorder_.cleanup_capture_folder();
+    EXPECT_EQ(capture_folder_names(), others);
+
+    // With nothing that matches the frame pattern the index stays.
+    RemoveDirectoryW(capture_path("frame-0002.bmp").c_str());
+    make_capture_file("index.txt");
+    recorder_.cleanup_capture_folder();
+    EXPECT_EQ(capture_folder_names().count("index.txt"), 1u);
+}
+
+TEST_F(capture_test, a_start_refused_by_a_held_index_touches_nothing_of_the_other_recording) {
+    recorder_.settings.lazy_cleanup = false;
+    make_capture_file("frame-0000.bmp");
+    file_handle other;
+    ASSERT_TRUE(other.open(capture_path("index.txt"), file_access::generic_write,
+                           file_access::share_none, file_access::create_always,
+                           file_access::attribute_normal));
+    ASSERT_TRUE(other.write("frame-0000.bmp", 14));
+
+    message_box_watcher boxes;
+    recorder_.start_capture(state_recording);
+    EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{text_index_refused});
+    EXPECT_EQ(recorder_.state, state_idle);
+    EXPECT_EQ(recorder_.grabber_thread, nullptr);
+    EXPECT_EQ(capture_folder_names(), (std::set<std::string>{"frame-0000.bmp", "index.txt"}));
+    other.close();
+    EXPECT_EQ(read_capture_file("index.txt"), "frame-0000.bmp");
+}
+
+TEST_F(capture_test, lazy_clean_up_removes_the_last_recording_when_the_next_capture_starts) {
+    recorder_.settings.max_fps = 10;
+    record_ticks(state_recording, 2);
+    EXPECT_EQ(capture_folder_names().count("frame-0000.bmp"), 1u);
+    make_capture_file("frame-0005.bmp");
+    record_ticks(state_profiling, 2);
+    EXPECT_EQ(capture_folder_names(), std::set<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include "tests/app/recorder_fixture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+
+#include "diag/file_handle.h"
+#include "tests/win/message_box.h"
+
+std::wstring make_test_folder() {
+    static std::atomic<int> serial{0};
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"rekko-app-" +
+                          std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(serial++) + L"\\";
+    remove_tree(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+void remove_tree(const std::wstring& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::vector<std::wstring> list_files(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                names.push_back(found.cFileName);
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool file_exists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void write_text_file(const std::wstring& path, const std::string& text) {
+    file_handle file;
+    ASSERT_TRUE(file.open(path, file_access::generic_write, file_access::share_none,
+                          file_access::create_always, file_access::attribute_normal));
+    ASSERT_TRUE(file.write(text.data(), static_cast<uint32_t>(text.size())));
+}
+
+bool pump_until(const std::function<bool()>& done, DWORD timeout_ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeout_ms) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
+void pump_for(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    pump_until([&] { return GetTickCount() - start >= milliseconds; }, milliseconds + 1000);
+}
+
+void hold_keys(std::initializer_list<int> keys) {
+    BYTE state[256] = {};
+    for (int key : keys) {
+        state[key] = 0x80;
+    }
+    SetKeyboardState(state);
+}
+
+std::wstring window_text(HWND window) {
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return text;
+}
+
+BITMAPINFO top_down_rgb32(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    return info;
+}
+
+std::vector<uint32_t> icon_pixels(HICON icon) {
+    const int size = 32;
+    BITMAPINFO info = top_down_rgb32(size, size);
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    RECT all{0, 0, size, size};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
+                                 static_cast<const uint32_t*>(bits) + size * size);
+    for (uint32_t& pixel : pixels) {
+        pixel &= 0xFFFFFF;
+    }
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+message_box_watcher::message_box_watcher() : thread_([this] { watch(); }) {}
+
+message_box_watcher::~message_box_watcher() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stop_ = true;
+    }
+    thread_.join();
+    if (last_icon_ != nullptr) {
+        DestroyIcon(last_icon_);
+    }
+}
+
+std::vector<std::wstring> message_box_watcher::texts() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return texts_;
+}
+
+HICON message_box_watcher::last_icon() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return last_icon_ != nullptr ? CopyIcon(last_icon_) : nullptr;
+}
+
+namespace {
+
+// The icon a message box shows, or null; the box's own, to be copied before it closes.
+HICON message_box_icon(HWND box) {
+    HICON icon = nullptr;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM found) -> BOOL {
+            if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                *reinterpret_cast<HICON*>(found) =
+                    reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&icon));
+    return icon;
+}
+
+// Only this process's boxes: the tests of other programs may run beside this one.
+BOOL CALLBACK find_box(HWND window, LPARAM data) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t class_name[64] = {};
+    GetClassNameW(window, class_name, 64);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+        lstrcmpW(class_name, L"#32770") == 0 && window_text(window) == rekko_title) {
+        *reinterpret_cast<HWND*>(data) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void message_box_watcher::watch() {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (stop_) {
+                return;
+            }
+        }
+        HWND box = nullptr;
+        EnumWindows(find_box, reinterpret_cast<LPARAM>(&box));
+        if (box == nullptr) {
+            Sleep(10);
+            continue;
+        }
+        const std::wstring text = message_box_text(box);
+        const HICON icon = message_box_icon(box);
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            texts_.push_back(text);
+            if (last_icon_ != nullptr) {
+                DestroyIcon(last_icon_);
+            }
+            last_icon_ = icon != nullptr ? CopyIcon(icon) : nullptr;
+        }
+        close_message_box(box);
+        while (IsWindow(box)) {
+            Sleep(10);
+        }
+    }
+}
+
+void recorder_fixture::SetUp() {
+    hold_keys({});
+    folder = make_test_folder();
+    recorder = std::make_unique<rekko>();
+    ASSERT_TRUE(recorder->init(folder));
+    ASSERT_TRUE(recorder->create_recorder_window());
+    window = recorder->handle;
+    pump_for(50);
+}
+
+void recorder_fixture::close_window() {
+    if (recorder && recorder->handle != nullptr && !recorder->destroyed) {
+        DestroyWindow(recorder->handle);
+    }
+}
+
+void recorder_fixture::TearDown() {
+    hold_keys({});
+    close_window();
+    recorder.reset();
+    pump_for(10);
+    remove_tree(folder);
+}

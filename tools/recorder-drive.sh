@@ -1,0 +1,107 @@
+# Shell functions that drive the real recorder under Wine from outside, as a user would: keys
+# through xdotool, the caption read from the X window. Sourced by the end-to-end test and the
+# demo; $exe names uRekko.exe.
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+now_ms() {
+    echo $(($(date +%s%N) / 1000000))
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    limit=$(($(now_ms) + $1 * 1000))
+    shift
+    until "$@"; do
+        [ "$(now_ms)" -lt "$limit" ] || return 1
+        sleep 0.02
+    done
+}
+
+windows_path() {
+    printf 'Z:%s' "$1" | tr / '\\'
+}
+
+# The recorder's X window of the process $1, once it shows.
+window_of() {
+    xdotool search --all --onlyvisible --pid "$1" --name 'Rekko' 2>/dev/null | head -n 1
+}
+
+caption() {
+    xdotool getwindowname "$1" 2>/dev/null
+}
+
+caption_has() {
+    caption "$1" | grep -q -- "$2"
+}
+
+# True once the recording caption of window $1 shows at least $2 seconds.
+recorded_for() {
+    caption "$1" | awk -v at_least="$2" \
+        '/Recording/ { if ($2 + 0 >= at_least) ok = 1 } END { exit !ok }'
+}
+
+press() {
+    xdotool windowfocus "$1"
+    xdotool key "$2"
+}
+
+# press, setting key_ms to the moment between focusing and the key.
+timed_press() {
+    xdotool windowfocus "$1"
+    key_ms=$(now_ms)
+    xdotool key "$2"
+}
+
+# Starts the recorder with "-c" folder $1; sets pid and window once it is idle.
+start_recorder() {
+    wine "$exe" -c "$(windows_path "$1")" &
+    pid=$!
+    window=""
+    wait_for 60 eval 'window=$(window_of $pid); [ -n "$window" ]' || fail "no recorder window"
+    wait_for 30 caption_has "$window" "F1 to record" || fail "no idle caption: $(caption "$window")"
+}
+
+# Logs every caption of window $1 as it is set into file $2, each line led by the time in ms
+# (perl stamps the lines as they come, where a date per line would fall behind). Sets spy_pid.
+spy_captions() {
+    stdbuf -oL xprop -spy -id "$1" _NET_WM_NAME 2>/dev/null |
+        perl -MTime::HiRes=time -ne 'BEGIN { $| = 1 } printf "%d %s", time() * 1000, $_' >"$2" &
+    spy_pid=$!
+    # xprop prints the current caption first: from then on no change is missed.
+    wait_for 30 test -s "$2" || fail "no caption from xprop"
+}
+
+# The milliseconds from the first "Recording..." caption in log $1 (set once the grabber runs,
+# after the start's change of window style) to the stop key pressed at $2 ms.
+recording_span_ms() {
+    awk -v stop="$2" '/Recording/ { print stop - $1; exit }' "$1"
+}
+
+# F1, at least $3 seconds of recording, F1; waits for out.gif in folder $2. Sets recording_ms,
+# the time between the two key presses, and caption_ms, the time from the first "Recording..."
+# caption to the stop key (which leaves out the start's change of window style).
+record() {
+    spy_captions "$1" "$2/../captions.log"
+    timed_press "$1" F1
+    t0=$key_ms
+    wait_for 30 caption_has "$1" "Recording" || fail "not recording: $(caption "$1")"
+    wait_for 60 recorded_for "$1" "$3" || fail "recording stalled: $(caption "$1")"
+    timed_press "$1" F1
+    recording_ms=$((key_ms - t0))
+    wait_for 120 caption_has "$1" "F1 to record" || fail "not idle after the stop: $(caption "$1")"
+    [ -s "$2/out.gif" ] || fail "no out.gif"
+    caption_ms=$(recording_span_ms "$2/../captions.log" "$key_ms")
+    kill "$spy_pid"
+}
+
+# Closes window $1 with Alt+F4 and expects process $2 to end with exit code 0.
+close_recorder() {
+    press "$1" alt+F4
+    wait "$2"
+    code=$?
+    [ "$code" -eq 0 ] || fail "exit code $code after closing"
+}
