@@ -75,15 +75,17 @@ spy_captions() {
     wait_for 30 test -s "$2" || fail "no caption from xprop"
 }
 
-# The milliseconds from the first "Recording..." caption in log $1 (set once the grabber runs,
-# after the start's change of window style) to the stop key pressed at $2 ms.
+# The milliseconds the captions in log $1 say the recorder recorded: from the first caption
+# that counts a frame (the timer refreshes it every 10 ms, so at most that long after the first
+# frame was taken) to the last "Recording..." caption (at most that long before the stop).
 recording_span_ms() {
-    awk -v stop="$2" '/Recording/ { print stop - $1; exit }' "$1"
+    awk '/Recording/ { if (!first && / [1-9][0-9]* frames/) first = $1; last = $1 }
+         END { if (first) print last - first }' "$1"
 }
 
 # F1, at least $3 seconds of recording, F1; waits for out.gif in folder $2. Sets recording_ms,
-# the time between the two key presses, and caption_ms, the time from the first "Recording..."
-# caption to the stop key (which leaves out the start's change of window style).
+# the time between the two key presses, and caption_ms, the recording time the captions tell
+# (which leaves out the start's change of window style and the wait for the first grab).
 record() {
     spy_captions "$1" "$2/../captions.log"
     timed_press "$1" F1
@@ -94,7 +96,7 @@ record() {
     recording_ms=$((key_ms - t0))
     wait_for 120 caption_has "$1" "F1 to record" || fail "not idle after the stop: $(caption "$1")"
     [ -s "$2/out.gif" ] || fail "no out.gif"
-    caption_ms=$(recording_span_ms "$2/../captions.log" "$key_ms")
+    caption_ms=$(recording_span_ms "$2/../captions.log")
     kill "$spy_pid"
 }
 

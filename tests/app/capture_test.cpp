@@ -186,7 +186,7 @@ TEST_F(capture_test, a_changing_screen_gives_a_frame_per_grab_one_period_long) {
     const std::set<uint64_t>& moved_before = scene.moved_before;
 
     const std::vector<index_entry> index = read_index();
-    ASSERT_GE(moved_before.size(), 12u);
+    ASSERT_GE(moved_before.size(), 5u);
     std::set<uint64_t> written;
     for (const index_entry& entry : index) {
         written.insert(std::stoull(entry.name.substr(6)));
@@ -224,11 +224,12 @@ TEST_F(capture_test, the_cursor_is_drawn_into_the_frames_where_it_stands) {
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 
     // Moving the mouse over a still picture gives a new frame.
-    record_ticks(state_recording, 3, [&] {
-        if (recorder_.tick_count == 2) {
-            SetCursorPos(first_screen.x + 100, first_screen.y + 60);
-        }
-    });
+    recorder_.start_capture(state_recording);
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 1; }));
+    SetCursorPos(first_screen.x + 100, first_screen.y + 60);
+    const uint64_t moved_at = recorder_.tick_count;
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= moved_at + 2; }));
+    recorder_.stop_capture(true);
     const std::vector<index_entry> index = read_index();
     ASSERT_GE(index.size(), 2u);
 

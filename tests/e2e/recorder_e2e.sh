@@ -82,7 +82,7 @@ printf '# by hand\nmax_fps 0x14\ncountdown\t0\n\nwindow_rect  300 200 700 500  \
 start_recorder "$work/a"
 record "$window" "$work/a/Capture" 2.0
 delay_ms=$(($(gif_delay_cs "$work/a/Capture/out.gif") * 10))
-echo "F1 to F1 ${recording_ms} ms, Recording caption to F1 ${caption_ms} ms, GIF ${delay_ms} ms"
+echo "F1 to F1 ${recording_ms} ms, captions ${caption_ms} ms, GIF ${delay_ms} ms"
 within_50_ms "$delay_ms" "$caption_ms" ||
     fail "GIF lasts ${delay_ms} ms, the recording ${caption_ms} ms"
 [ "$(ls "$work/a/Capture")" = "out.gif" ] || fail "left in the folder: $(ls "$work/a/Capture")"
@@ -120,12 +120,12 @@ wait_for 60 recorded_for "$first" 2.5 || fail "first recording stalled: $(captio
 timed_press "$first" F1
 recording_ms=$((key_ms - t0))
 wait_for 120 caption_has "$first" "F1 to record" || fail "first instance not idle after the stop"
-caption_ms=$(recording_span_ms "$work/b/captions.log" "$key_ms")
+caption_ms=$(recording_span_ms "$work/b/captions.log")
 kill "$spy_pid"
 capture="$work/b/Capture"
 delay_cs=$(gif_delay_cs "$capture/out.gif")
 index_total_us=$(index_us "$capture/index.txt")
-echo "F1 to F1 ${recording_ms} ms, Recording caption to F1 ${caption_ms} ms," \
+echo "F1 to F1 ${recording_ms} ms, captions ${caption_ms} ms," \
     "index ${index_total_us} us, GIF ${delay_cs} cs"
 [ "$delay_cs" -eq $((index_total_us / 10000)) ] || fail "GIF delays and index disagree"
 within_50_ms $((delay_cs * 10)) "$caption_ms" ||
