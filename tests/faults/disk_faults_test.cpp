@@ -1,5 +1,6 @@
-// rekko-gif on a disk that fills up or is read-only: one line naming the output, exit 1, the
-// frames and the index untouched, and a retry once there is room writes the whole GIF.
+// Disks that fill up or are read-only. rekko-gif: one line naming the output, exit 1, the
+// frames and the index untouched, and a retry once there is room writes the whole GIF. The
+// settings: a save that does not fit leaves the previous file, which loads as before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,9 +10,10 @@
 #include <vector>
 
 #include "gif/capture_format.h"
+#include "settings/settings.h"
 #include "tests/compile/capture_fixture.h"
 #include "tests/compile/run_program.h"
-#include "tests/compile/tiny_tmpfs.h"
+#include "tests/faults/tiny_tmpfs.h"
 #include "text/text.h"
 
 namespace {
@@ -105,4 +107,37 @@ TEST(rekko_gif_disk, a_read_only_disk_for_the_output_fails_before_any_frame_is_r
                                          "out.gif: cannot be opened (CreateFile() failed with 30)")
         << result.err;  // EROFS
     EXPECT_EQ(result.err.find("Saving..."), std::string::npos) << result.err;
+}
+
+TEST(settings_disk, a_save_on_a_full_disk_keeps_the_previous_settings) {
+    tiny_tmpfs disk("settings", 64);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.why_not();
+    }
+    const std::wstring ini_path = utf8_to_wide(disk.path() + "uRekko.ini");
+    {
+        rekko_settings saved;
+        saved.ini_path = ini_path;
+        saved.max_fps = 25;
+        saved.work_folder = L"C:\\kept";
+        saved.save_settings();
+    }
+    const std::string previous = slurp(disk.path() + "uRekko.ini");
+    ASSERT_NE(previous.find("kept"), std::string::npos);
+    ASSERT_TRUE(disk.fill_leaving(0));
+
+    rekko_settings changed;
+    changed.ini_path = ini_path;
+    changed.load_settings();
+    changed.max_fps = 60;
+    changed.work_folder = L"C:\\lost";
+    changed.save_settings();
+    EXPECT_EQ(slurp(disk.path() + "uRekko.ini"), previous);
+    EXPECT_FALSE(std::ifstream(disk.path() + "uRekko.ini.tmp").good());
+
+    rekko_settings loaded;
+    loaded.ini_path = ini_path;
+    loaded.load_settings();
+    EXPECT_EQ(loaded.max_fps, 25u);
+    EXPECT_EQ(loaded.work_folder, L"C:\\kept");
 }

@@ -1,4 +1,4 @@
-#include "tests/compile/tiny_tmpfs.h"
+#include "tests/faults/tiny_tmpfs.h"
 
 #include <sys/mount.h>
 #include <sys/statvfs.h>
