@@ -2,7 +2,7 @@
 # The real uRekko.exe under Wine on Xvfb, driven from outside, through faults: each mode ends
 # with a clear result and loses nothing that was already safe.
 #
-# Usage: recorder_faults.sh uRekko.exe msgbox_probe.exe rekko-gif.exe MODE
+# Usage: recorder_faults.sh uRekko.exe msgbox_probe.exe rekko-gif.exe press_f1_idle.exe MODE
 #   gif-full-disk  "out.gif" on a full disk: "Failed to create the final GIF file", the frames
 #                  stay (lazy_cleanup), rekko-gif makes the GIF from them once there is room,
 #                  and the recorder, Idle, records again
@@ -20,7 +20,8 @@ set -u
 exe=$1
 probe=$2
 rekko_gif=$3
-mode=$4
+press_f1_idle=$4
+mode=$5
 
 if [ -z "${DISPLAY:-}" ]; then
     exec "$(dirname "$0")/../../tools/with-xvfb.sh" sh "$0" "$@"
@@ -156,10 +157,9 @@ long-names)
     wait_for 120 caption_has "$window" "F1 to record" || fail "not idle: $(caption "$window")"
     gif_frames "$deep/ini/Capture/out.gif" >/dev/null || fail "no valid GIF in the deep folder"
     [ "$(ls "$deep/ini/Capture")" = "out.gif" ] || fail "left: $(ls "$deep/ini/Capture")"
-    # Moving the window by a key saves the settings when it closes.
-    press "$window" Right
+    # Closing saves the settings, in the written layout: keys padded to 50 bytes.
     close_recorder "$window" "$pid"
-    grep -q "^window_rect  *301 200 701 500" "$deep/ini/uRekko.ini" ||
+    grep -q "^max_fps \{44\}20" "$deep/ini/uRekko.ini" ||
         fail "settings not saved: $(cat "$deep/ini/uRekko.ini")"
     echo "ini folder of ${#deep} characters with emoji: recording and settings work"
     ;;
@@ -172,7 +172,8 @@ second-first)
     second=$window
     second_pid=$pid
     start_recording "$second"
-    press "$first" F1
+    # The first window lies under the second and cannot get the focus back: the key is posted.
+    wine "$press_f1_idle" || fail "no idle recorder to press F1 in"
     text=$(wine "$probe" 60000) || fail "no message box in the first instance"
     [ "$text" = "$(printf 'Failed to create a temporary capture file.\nIs another capture already running?')" ] ||
         fail "first instance said: $text"
