@@ -30,6 +30,7 @@
 #include "gif/capture_format.h"
 #include "gif/frame_delays.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/palette_fit.h"
 #include "tests/gif/encoding.h"
 #include "tests/gif/giflib_reader.h"
 #include "text/text.h"
@@ -62,7 +63,8 @@ class captured_host final : public rekko_gif_host {
     std::string out_text, err_text;
 };
 
-// A fresh folder in memory (/dev/shm where there is one), removed with everything in it.
+// A fresh folder in memory (/dev/shm where there is one), removed with everything in it;
+// left behind only by an input that breaks a property, to look at.
 class scratch_folder {
   public:
     scratch_folder() {
@@ -238,8 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> picture;
         const auto file = files.find(shown_names[k]);
         FUZZ_CHECK(file != files.end() && picture_of(file->second, w, h, picture));
-        // Two colours fit every palette from depth 2 on; dithering may move them.
-        if (depth >= 2 && !dither) {
+        // The frame files hold two colours, but an index may name itself as a frame.
+        if (!dither && changed_colours_fit(picture, k == 0 ? nullptr : &shown[k - 1], depth)) {
             FUZZ_CHECK(shown[k] == picture);
         }
     }

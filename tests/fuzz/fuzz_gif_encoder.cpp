@@ -12,10 +12,10 @@
 // when they run out. The ignored fourth byte of a pixel gets junk.
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/palette_fit.h"
 #include "tests/gif/encoding.h"
 #include "tests/gif/giflib_reader.h"
 #include "tests/gif/memory_sink.h"
@@ -73,17 +73,6 @@ std::vector<frame_pixels> make_frames(byte_source& in, uint32_t width_px, uint32
     return frames;
 }
 
-// Distinct colours among the pixels of `rgb` that differ from `before` (all when none).
-size_t changed_colours(const std::vector<uint8_t>& rgb, const std::vector<uint8_t>* before) {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-        if (before == nullptr || std::memcmp(&rgb[i], &(*before)[i], 3) != 0) {
-            seen.insert(static_cast<uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
-        }
-    }
-    return seen.size();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -125,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!dither) {
             const std::vector<uint8_t> source = top_down_rgb(frames[k].data(), width_px, height_px);
             const std::vector<uint8_t>* before = k == 0 ? nullptr : &run.shown_after[k - 1];
-            if (changed_colours(source, before) <= (size_t{1} << depth) - 1) {
+            if (changed_colours_fit(source, before, depth)) {
                 FUZZ_CHECK(run.shown_after[k] == source);
             }
         }
