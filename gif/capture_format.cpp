@@ -1,8 +1,10 @@
 #include "gif/capture_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "diag/require.h"
+#include "fs/path.h"
 #include "text/text.h"
 
 namespace {
@@ -76,6 +78,15 @@ void prepare_frame_image(std::string& image, int32_t width, int32_t height) {
 
 std::string index_tail(uint64_t duration_us) {
     return format_string("  %I64u\n", duration_us);
+}
+
+std::wstring frame_file_in_folder(const std::string& name) {
+    std::wstring wide = utf8_to_wide(name);
+    if (wide == L"." || wide == L".." ||
+        std::any_of(wide.begin(), wide.end(), is_invalid_name_char)) {
+        wide.clear();
+    }
+    return wide;
 }
 
 bool index_reader::next(index_line& line) {

@@ -64,6 +64,11 @@ struct index_line {
     uint64_t duration_us = 0;  // 0 when the line holds no readable number
 };
 
+// The name an index line gives, as the name of a file in the capture folder; empty when it is
+// none: empty, not UTF-8, "." or "..", or holding a separator, a NUL or another character no
+// file name holds. So an index can only point at the files beside it.
+std::wstring frame_file_in_folder(const std::string& name);
+
 // Takes the index text apart line by line. Borrows the text, which must outlive the reader.
 class index_reader {
   public:

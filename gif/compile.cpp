@@ -134,7 +134,7 @@ bool compile_capture(const compile_options& options, compile_progress* progress,
         ++frame_number;
         uint16_t delay_cs = 0;
         const bool shown = delays.take(line.duration_us, lines.at_end(), delay_cs);
-        const std::wstring name = utf8_to_wide(line.name);
+        const std::wstring name = frame_file_in_folder(line.name);
         if (name.empty()) {
             set_reason(reason, options.folder + index_file_name,
                        format_string("line %lu names no frame file", frame_number));

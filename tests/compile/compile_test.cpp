@@ -166,16 +166,30 @@ TEST_F(compile_test, a_missing_frame_after_good_ones_fails_with_them_written) {
 }
 
 TEST_F(compile_test, lines_that_name_no_file_fail) {
+    using namespace std::string_literals;
     capture.frames(1);
-    const char* const indexes[] = {
-        "frame-0000.bmp  40000\n\nframe-0000.bmp  40000\n",  // an empty line in the middle
-        "frame-0000.bmp  40000\n  40000\n",                  // a duration alone
-        "frame-0000.bmp  40000\n\xFF\xFE.bmp  40000\n",      // not UTF-8
+    const std::string folder_name = capture.dir.folder_name();
+    const std::string no_name = "index.txt: line 2 names no frame file";
+    const struct {
+        std::string index, reason;
+    } cases[] = {
+        {"frame-0000.bmp  40000\n\nframe-0000.bmp  40000\n", no_name},  // an empty line
+        {"frame-0000.bmp  40000\n  40000\n", "40000: not found"},       // a duration alone
+        {"frame-0000.bmp  40000\n\xFF\xFE.bmp  40000\n", no_name},      // not UTF-8
+        // Names that would reach a file beside the index by another way, or one elsewhere:
+        // an index can name only the files beside it.
+        {"frame-0000.bmp  40000\n./frame-0000.bmp  40000\n", no_name},
+        {"frame-0000.bmp  40000\n.\\frame-0000.bmp  40000\n", no_name},
+        {"frame-0000.bmp  40000\n../" + folder_name + "/frame-0000.bmp  40000\n", no_name},
+        {"frame-0000.bmp  40000\nframe-0000.bmp\0.txt  40000\n"s, no_name},
+        {"frame-0000.bmp  40000\nframe-0000.bmp:x  40000\n", no_name},
+        {"frame-0000.bmp  40000\n..  40000\n", no_name},
     };
-    for (const char* text : indexes) {
-        capture.index(text);
-        EXPECT_FALSE(compile()) << text;
-        EXPECT_FALSE(out().trailer) << text;
+    for (const auto& c : cases) {
+        capture.index(c.index);
+        EXPECT_FALSE(compile()) << c.index;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_FALSE(out().trailer) << c.index;
     }
 }
 

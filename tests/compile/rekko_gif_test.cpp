@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ class rekko_gif_test : public testing::Test {
 
 size_t lines_in(const std::string& text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The last line of standard error, where the reason stands (a progress line may come first).
+std::string last_line(const std::string& err) {
+    const std::string text = err.substr(0, err.find_last_not_of("\r\n") + 1);
+    return text.substr(text.find_last_of('\n') + 1);
 }
 
 }  // namespace
@@ -104,6 +111,17 @@ TEST_F(rekko_gif_test, compact_writes_the_compilations_compact_stream) {
 }
 
 TEST_F(rekko_gif_test, failures_end_with_one_line_naming_the_file_and_exit_1) {
+    // Frame files the grabber never writes: empty, a header alone, and a header claiming
+    // 2147483647 x 2147483647 pixels over the pixels of a 7 x 5 frame.
+    capture.dir.write("empty.bmp", "");
+    capture.frame("header.bmp", w, h, 0, -static_cast<int64_t>(w * h * 4));
+    std::string enormous = capture.read("frame-0000.bmp");
+    enormous.replace(18, 8, "\xFF\xFF\xFF\x7F\xFF\xFF\xFF\x7F");
+    capture.dir.write("enormous.bmp", enormous);
+    std::string oversize = "frame-0000.bmp  40000\n";
+    oversize.resize(index_size_limit + 1, ' ');
+    std::filesystem::create_directory(std::filesystem::path(capture.dir.path_of("a-folder.gif")));
+
     struct {
         std::string index;
         std::vector<std::string> args;
@@ -111,14 +129,26 @@ TEST_F(rekko_gif_test, failures_end_with_one_line_naming_the_file_and_exit_1) {
     } const cases[] = {
         {"", {folder() + "nothing-here"}, "index.txt: not found"},
         {"", {folder()}, "index.txt: lists no frames, so the frame size must be given"},
+        {oversize, {folder()}, "index.txt: File ["},
+        {"frame-0000.bmp  40000\nframe-00", {folder()}, "frame-00: not found"},
         {"frame-0007.bmp  40000\n", {folder()}, "frame-0007.bmp: not found"},
         {"frame-0000.bmp  40000\nframe-0009.bmp  40000\n", {folder()}, "frame-0009.bmp: not found"},
         {"frame-0000.bmp  40000\n",
          {"--size", "8x5", folder()},
          "frame-0000.bmp: 140 bytes of pixel data, the frame size needs 160"},
+        {"empty.bmp  40000\n", {folder()}, "empty.bmp: 0 bytes, no pixel data"},
+        {"header.bmp  40000\n", {folder()}, "header.bmp: 54 bytes, no pixel data"},
+        {"frame-0000.bmp  40000\nempty.bmp  40000\n", {folder()}, "empty.bmp: 0 bytes"},
+        {"enormous.bmp  40000\n",
+         {folder()},
+         "enormous.bmp: 140 bytes of pixel data, the frame size needs 18446744056529682436"},
+        {"./frame-0000.bmp  40000\n", {folder()}, "index.txt: line 1 names no frame file"},
         {"frame-0000.bmp  40000\n",
          {"-o", folder() + "no-such-folder/a.gif", folder()},
          "a.gif: not found"},
+        {"frame-0000.bmp  40000\n",
+         {"-o", folder() + "a-folder.gif", folder()},
+         "a-folder.gif: cannot be opened (CreateFile() failed with "},
         {"frame-0000.bmp  40000\n",
          {"-o", folder() + "frame-0001.bmp", folder()},
          "frame-0001.bmp: would overwrite a capture file"},
@@ -127,13 +157,24 @@ TEST_F(rekko_gif_test, failures_end_with_one_line_naming_the_file_and_exit_1) {
         capture.index(c.index);
         const program_result result = run(c.args);
         EXPECT_EQ(result.exit_code, 1) << c.expected;
-        // The reason is the last line; a progress line may stand before it.
-        std::string last = result.err.substr(0, result.err.find_last_not_of("\r\n") + 1);
-        last = last.substr(last.find_last_of('\n') + 1);
+        const std::string last = last_line(result.err);
         EXPECT_EQ(last.rfind("rekko-gif: ", 0), 0u) << result.err;
         EXPECT_NE(last.find(c.expected), std::string::npos) << result.err;
+        // A GIF left by a failure is never a finished one.
+        EXPECT_FALSE(capture.exists("out.gif") && read_gif_summary(capture.read("out.gif")).trailer)
+            << c.expected;
     }
     EXPECT_EQ(capture.read("frame-0001.bmp").size(), 54u + w * h * 4);
+}
+
+TEST_F(rekko_gif_test, an_index_cut_after_a_name_gives_the_frames_it_lists) {
+    // A recording cut short by a failed grab: the last name has no duration.
+    capture.index("frame-0000.bmp  40000\nframe-0001.bmp");
+    const program_result result = run({folder()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const gif_summary gif = read_gif_summary(capture.read("out.gif"));
+    EXPECT_TRUE(gif.trailer);
+    EXPECT_EQ(gif.delays, (std::vector<uint16_t>{4, 2}));
 }
 
 TEST_F(rekko_gif_test, a_command_line_not_understood_exits_2_and_help_exits_0) {

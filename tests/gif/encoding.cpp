@@ -19,8 +19,16 @@ std::vector<uint8_t> top_down_rgb(const uint8_t* pixels, uint32_t width_px, uint
 
 encoded_run encode_frames(const std::vector<frame_pixels>& frames, uint32_t width_px,
                           uint32_t height_px, uint32_t depth, bool dither) {
-    encoded_run run;
     memory_sink sink;
+    return encode_frames(frames, width_px, height_px, depth, dither, sink);
+}
+
+encoded_run encode_frames(const std::vector<frame_pixels>& frames, uint32_t width_px,
+                          uint32_t height_px, uint32_t depth, bool dither, memory_sink& sink) {
+    sink.bytes.clear();
+    sink.written = 0;
+    sink.ok = true;
+    encoded_run run;
     gif_encoder encoder;
     if (!start_stream(encoder, sink, width_px, height_px)) {
         return run;

@@ -13,6 +13,8 @@ struct encoded_run {
     bool ok = false;
 };
 
+class memory_sink;
+
 // Frame k gets delay k + 1.
 encoded_run encode_frames(const std::vector<frame_pixels>& frames, uint32_t width_px,
                           uint32_t height_px, uint32_t depth, bool dither);
@@ -20,6 +22,9 @@ encoded_run encode_frames(const std::vector<frame_pixels>& frames, uint32_t widt
 encoded_run encode_compact(const std::vector<frame_pixels>& frames,
                            const std::vector<uint32_t>& delays, uint32_t width_px,
                            uint32_t height_px, uint32_t depth, bool dither);
+// The same through a sink of the caller's, emptied first (it may lend blocks again).
+encoded_run encode_frames(const std::vector<frame_pixels>& frames, uint32_t width_px,
+                          uint32_t height_px, uint32_t depth, bool dither, memory_sink& sink);
 std::vector<uint8_t> encode_with_reference(const std::vector<frame_pixels>& frames,
                                            uint32_t width_px, uint32_t height_px, uint32_t depth,
                                            bool dither);

@@ -27,6 +27,8 @@ class temp_folder {
 
     std::wstring path_of(const std::string& name) const { return wide_of(dir_ / name); }
     std::wstring folder() const { return wide_of(dir_ / ""); }
+    // The last part of the folder's path, in UTF-8.
+    std::string folder_name() const { return wide_to_utf8(wide_of(dir_.filename())); }
 
     // Writes text as the whole file name and returns its path.
     std::wstring write(const std::string& name, const std::string& text) const {

@@ -127,7 +127,7 @@ int run_rekko_gif(const std::vector<std::wstring>& arg_list, rekko_gif_host& hos
                     ": lists no frames, so the frame size must be given with --size");
     }
     if (options.expected_frames > 0) {
-        const std::wstring name = utf8_to_wide(first.name);
+        const std::wstring name = frame_file_in_folder(first.name);
         if (name.empty()) {
             return fail(wide_to_utf8(options.folder + index_file_name) +
                         ": line 1 names no frame file");
