@@ -119,19 +119,19 @@ std::string format_integer(const conversion& c, va_list& args) {
             }
         }
     }
-    const std::string spec = "%" + c.flags + "ll" + c.type;
-    const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    const std::string c99 = "%" + c.flags + "ll" + c.type;
+    const int n = std::snprintf(nullptr, 0, c99.c_str(), value);
     std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, spec.c_str(), value);
+    std::snprintf(out.data(), out.size() + 1, c99.c_str(), value);
     return out;
 }
 
 std::string format_floating(const conversion& c, va_list& args) {
     const double value = va_arg(args, double);
-    const std::string spec = "%" + c.flags + c.type;
-    const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    const std::string c99 = "%" + c.flags + c.type;
+    const int n = std::snprintf(nullptr, 0, c99.c_str(), value);
     std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, spec.c_str(), value);
+    std::snprintf(out.data(), out.size() + 1, c99.c_str(), value);
     return out;
 }
 
