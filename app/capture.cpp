@@ -30,6 +30,12 @@ RECT client_rect_on_screen(HWND window) {
     return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
+void rekko::track_capture_rect() {
+    const RECT area = client_rect_on_screen(handle);
+    const std::lock_guard<std::mutex> hold(capture_rect_lock);
+    capture_rect = area;
+}
+
 void rekko::start_capture(uint32_t mode) {
     screen_dc.window = nullptr;
     screen_dc.handle = GetDC(nullptr);
@@ -46,7 +52,7 @@ void rekko::start_capture(uint32_t mode) {
                           ~static_cast<DWORD>(WS_THICKFRAME));
     enable_minimize(handle, false);
 
-    capture_rect = client_rect_on_screen(handle);
+    track_capture_rect();
     // Every frame file gets this size, and the compilation reads the frames with it.
     capture_width = capture_rect.right - capture_rect.left;
     capture_height = capture_rect.bottom - capture_rect.top;

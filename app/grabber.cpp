@@ -51,36 +51,24 @@ bool rekko::grab_frame() {
     const size_t slot = tick % 2;
     zel_memory_dc& target = frame_dcs[slot];
 
-    // Whatever the copy does not reach (the screen's edge) stays a defined colour.
-    fill_all(target, RGB(1, 0, 0));
-
     // The captured area follows the window when it is moved during the capture.
-    capture_rect = client_rect_on_screen(handle);
-
-    CURSORINFO cursor{};
-    cursor.cbSize = sizeof cursor;
-    GetCursorInfo(&cursor);
-
-    BitBlt(target.handle, 0, 0, capture_rect.right - capture_rect.left,
-           capture_rect.bottom - capture_rect.top, screen_dc.handle, capture_rect.left,
-           capture_rect.top, SRCCOPY);
-
-    // The cursor is part of what the user sees, so it is part of the frame; drawn whatever its
-    // visibility flag says, and clipped away when it lies outside the area.
-    if (cursor.hCursor != nullptr) {
-        ICONINFO icon{};
-        GetIconInfo(cursor.hCursor, &icon);
-        DrawIcon(target.handle,
-                 cursor.ptScreenPos.x - capture_rect.left - static_cast<int>(icon.xHotspot),
-                 cursor.ptScreenPos.y - capture_rect.top - static_cast<int>(icon.yHotspot),
-                 cursor.hCursor);
-        if (icon.hbmColor != nullptr) {
-            DeleteObject(icon.hbmColor);
-        }
-        if (icon.hbmMask != nullptr) {
-            DeleteObject(icon.hbmMask);
-        }
+    RECT area;
+    {
+        const std::lock_guard<std::mutex> hold(capture_rect_lock);
+        area = capture_rect;
     }
+    const int32_t width = area.right - area.left;
+    const int32_t height = area.bottom - area.top;
+
+    // Whatever the copy does not reach (the screen's edge) stays a defined colour.
+    if (width != capture_width || height != capture_height || !coverage.covers(area)) {
+        fill_all(target, RGB(1, 0, 0));
+    }
+
+    cursor.read();
+    BitBlt(target.handle, 0, 0, width, height, screen_dc.handle, area.left, area.top, SRCCOPY);
+    // The cursor is part of what the user sees, so it is part of the frame.
+    cursor.draw(target.handle, area);
 
     if (state != state_recording) {
         return true;

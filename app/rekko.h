@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
+#include "app/cursor_drawing.h"
+#include "app/screen_coverage.h"
 #include "diag/file_handle.h"
 #include "settings/settings.h"
 #include "toolkit/zel_dc.h"
@@ -73,7 +76,12 @@ class rekko : public zel_window {
 
     rekko_settings settings;
     std::wstring capture_folder;  // ends in a backslash once prepare_capture_folder ran
-    RECT capture_rect{};          // framed area in screen coordinates, refreshed by every grab
+    // Framed area in screen coordinates. The window thread keeps it where the window is, as
+    // asking for another thread's window can cost each grab a round trip to the system; the
+    // grabber takes a copy for every grab.
+    RECT capture_rect{};
+    std::mutex capture_rect_lock;
+    void track_capture_rect();
     // Size of the capture surfaces, taken at start_capture: every frame file has this size.
     int32_t capture_width = 0;
     int32_t capture_height = 0;
@@ -81,6 +89,8 @@ class rekko : public zel_window {
     bool show_size = false;
     zel_window_dc screen_dc;
     zel_memory_dc frame_dcs[2];
+    cursor_drawing cursor;        // grabber thread only
+    screen_coverage coverage;     // grabber thread, but for monitors_changed
     std::string frame_images[2];  // BMP file image of the last grab of each tick parity
     std::atomic<uint64_t> tick_count{0};
     std::atomic<uint64_t> frames_written{0};

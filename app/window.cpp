@@ -91,7 +91,14 @@ bool rekko::on_message(msg_record& m) {
     }
 
     switch (m.message) {
+        case WM_DISPLAYCHANGE:
+            coverage.monitors_changed();
+            break;
+        case WM_MOVE:
+            track_capture_rect();
+            break;
         case WM_SIZE:
+            track_capture_rect();
             InvalidateRect(handle, nullptr, TRUE);
             update_status();
             break;

@@ -1,5 +1,6 @@
 // Capture speed on the real screen, under the recorder's own start_capture and grabber:
-//   1. profiling against a bare BitBlt loop over the same area, at 400 x 300 and 1280 x 720;
+//   1. profiling against a bare BitBlt loop over the same area, at 400 x 300 and 1280 x 720,
+//      best of alternating rounds;
 //   2. a recording at max_fps 100 of a 400 x 300 area where the mouse moves all the time;
 //   3. the highest max_fps a recording of a changing 1280 x 720 area holds.
 // A rate "holds" when the grabs per second lie within 2 % of max_fps and every grab that surely
@@ -7,6 +8,7 @@
 // window's border lies around the area). Prints one line per figure.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -26,7 +28,10 @@
 
 namespace {
 
-constexpr double run_seconds = 3.0;  // the bare loop; a capture runs for a number of grabs
+// The machine is shared, so the bare loop and profiling alternate in short rounds and the best
+// round of each counts.
+constexpr int profiling_rounds = 5;
+constexpr double round_seconds = 1.0;  // the bare loop; profiling runs for a number of grabs
 
 struct run_result {
     double grabs_per_second = 0;
@@ -66,7 +71,7 @@ double bare_bitblt_rate(const RECT& area) {
             uint64_t grabs = 0;
             const uint64_t start_us = clock_us();
             uint64_t elapsed_us = 0;
-            while (elapsed_us < run_seconds * 1e6) {
+            while (elapsed_us < round_seconds * 1e6) {
                 BitBlt(target.handle, 0, 0, width, height, screen.handle, area.left, area.top,
                        SRCCOPY);
                 ++grabs;
@@ -178,13 +183,22 @@ int main() {
     for (const SIZE& size : sizes) {
         place_area(*recorder, 20, 60, size.cx, size.cy);
         const RECT area = client_rect_on_screen(recorder->handle);
-        const double bare = bare_bitblt_rate(area);
-        const run_result profiling = capture(*recorder, state_profiling, 2000, false);
+        double bare = 0;
+        double profiled = 0;
+        for (int round = 0; round < profiling_rounds; ++round) {
+            const double bare_round = bare_bitblt_rate(area);
+            const uint64_t grabs =
+                static_cast<uint64_t>(std::min(bare_round, 1000.0) * round_seconds);
+            const run_result profiling =
+                capture(*recorder, state_profiling, std::max<uint64_t>(grabs, 50), false);
+            bare = std::max(bare, bare_round);
+            profiled = std::max(profiled, profiling.grabs_per_second);
+        }
         // Profiling stops at 1000 grabs a second by design.
         const double reachable = bare < 1000 ? bare : 1000;
         std::printf("profiling %ldx%ld: %.1f grabs/s, bare BitBlt loop %.1f/s, ratio %.1f %%\n",
-                    area.right - area.left, area.bottom - area.top, profiling.grabs_per_second,
-                    bare, 100.0 * profiling.grabs_per_second / reachable);
+                    area.right - area.left, area.bottom - area.top, profiled, bare,
+                    100.0 * profiled / reachable);
     }
 
     place_area(*recorder, 20, 60, 400, 300);

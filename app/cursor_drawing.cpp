@@ -1,0 +1,34 @@
+#include "app/cursor_drawing.h"
+
+void cursor_drawing::read() {
+    cursor_ = CURSORINFO{};
+    cursor_.cbSize = sizeof cursor_;
+    GetCursorInfo(&cursor_);
+}
+
+void cursor_drawing::draw(HDC target, const RECT& area) {
+    if (cursor_.hCursor == nullptr) {
+        return;
+    }
+    const POINT hotspot = hotspot_of(cursor_.hCursor);
+    DrawIcon(target, cursor_.ptScreenPos.x - area.left - hotspot.x,
+             cursor_.ptScreenPos.y - area.top - hotspot.y, cursor_.hCursor);
+}
+
+POINT cursor_drawing::hotspot_of(HCURSOR cursor) {
+    if (cursor != known_cursor_) {
+        ICONINFO icon{};
+        if (!GetIconInfo(cursor, &icon)) {
+            return POINT{0, 0};
+        }
+        if (icon.hbmColor != nullptr) {
+            DeleteObject(icon.hbmColor);
+        }
+        if (icon.hbmMask != nullptr) {
+            DeleteObject(icon.hbmMask);
+        }
+        known_cursor_ = cursor;
+        known_hotspot_ = POINT{static_cast<LONG>(icon.xHotspot), static_cast<LONG>(icon.yHotspot)};
+    }
+    return known_hotspot_;
+}
