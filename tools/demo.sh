@@ -5,10 +5,7 @@
 # Usage: tools/demo.sh path/to/uRekko.exe
 set -u
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-: "${WINEPREFIX:=$(cd "$(dirname "$exe")/.." && pwd)/wineprefix}"
-export WINEPREFIX
+. "$(dirname "$0")/wine-env.sh"
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${REKKO_DEMO_HEADLESS:-}" ]; then
     exec wine "$exe"

@@ -15,10 +15,7 @@ mode=${3:-}
 if [ -z "${DISPLAY:-}" ]; then
     exec "$(dirname "$0")/../../tools/with-xvfb.sh" sh "$0" "$@"
 fi
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-: "${WINEPREFIX:=$(cd "$(dirname "$exe")/.." && pwd)/wineprefix}"
-export WINEPREFIX
+. "$(dirname "$0")/../../tools/wine-env.sh"
 
 work=$(mktemp -d /tmp/rekko-e2e.XXXXXX)
 scene_pid=""
@@ -127,7 +124,10 @@ delay_cs=$(gif_delay_cs "$capture/out.gif")
 index_total_us=$(index_us "$capture/index.txt")
 echo "F1 to F1 ${recording_ms} ms, captions ${caption_ms} ms," \
     "index ${index_total_us} us, GIF ${delay_cs} cs"
-[ "$delay_cs" -eq $((index_total_us / 10000)) ] || fail "GIF delays and index disagree"
+# The delays add up to the index's total, but a last frame shorter than 2 hundredths is
+# shown for 2.
+extra_cs=$((delay_cs - index_total_us / 10000))
+[ "$extra_cs" -ge 0 ] && [ "$extra_cs" -le 2 ] || fail "GIF delays and index disagree"
 within_50_ms $((delay_cs * 10)) "$caption_ms" ||
     fail "GIF lasts ${delay_cs} cs, the recording ${caption_ms} ms"
 frames=$(awk '{ print $1 }' "$capture/index.txt")

@@ -26,10 +26,7 @@ mode=$5
 if [ -z "${DISPLAY:-}" ]; then
     exec "$(dirname "$0")/../../tools/with-xvfb.sh" sh "$0" "$@"
 fi
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-: "${WINEPREFIX:=$(cd "$(dirname "$exe")/.." && pwd)/wineprefix}"
-export WINEPREFIX
+. "$(dirname "$0")/../../tools/wine-env.sh"
 # Paths with non-ASCII names reach Wine in UTF-8.
 export LC_ALL=C.UTF-8
 
