@@ -78,9 +78,11 @@ spy_captions() {
 # The milliseconds the captions in log $1 say the recorder recorded: from the first caption
 # that counts a frame (the timer refreshes it every 10 ms, so at most that long after the first
 # frame was taken) to the last "Recording..." caption (at most that long before the stop).
+# A caption the spy sees late (on a busy machine) stretches that span, while the recording lies
+# within the two key presses, so the span is capped at their distance $2.
 recording_span_ms() {
-    awk '/Recording/ { if (!first && / [1-9][0-9]* frames/) first = $1; last = $1 }
-         END { if (first) print last - first }' "$1"
+    awk -v keys="$2" '/Recording/ { if (!first && / [1-9][0-9]* frames/) first = $1; last = $1 }
+         END { if (first) print (last - first < keys ? last - first : keys) }' "$1"
 }
 
 # F1, at least $3 seconds of recording, F1; waits for out.gif in folder $2. Sets recording_ms,
@@ -96,7 +98,7 @@ record() {
     recording_ms=$((key_ms - t0))
     wait_for 120 caption_has "$1" "F1 to record" || fail "not idle after the stop: $(caption "$1")"
     [ -s "$2/out.gif" ] || fail "no out.gif"
-    caption_ms=$(recording_span_ms "$2/../captions.log")
+    caption_ms=$(recording_span_ms "$2/../captions.log" "$recording_ms")
     kill "$spy_pid"
 }
 

@@ -117,7 +117,7 @@ wait_for 60 recorded_for "$first" 2.5 || fail "first recording stalled: $(captio
 timed_press "$first" F1
 recording_ms=$((key_ms - t0))
 wait_for 120 caption_has "$first" "F1 to record" || fail "first instance not idle after the stop"
-caption_ms=$(recording_span_ms "$work/b/captions.log")
+caption_ms=$(recording_span_ms "$work/b/captions.log" "$recording_ms")
 kill "$spy_pid"
 capture="$work/b/Capture"
 delay_cs=$(gif_delay_cs "$capture/out.gif")
