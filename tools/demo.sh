@@ -30,5 +30,5 @@ echo "starting the recorder (the first start of a Wine prefix takes a while)"
 start_recorder "$folder"
 record "$window" "$folder/Capture" 3.0
 close_recorder "$window" "$pid"
-echo "recorded ${caption_ms} ms; the GIF:"
+echo "recorded ${shortest_ms} to ${longest_ms} ms; the GIF:"
 echo "$folder/Capture/out.gif"

@@ -75,19 +75,31 @@ spy_captions() {
     wait_for 30 test -s "$2" || fail "no caption from xprop"
 }
 
-# The milliseconds the captions in log $1 say the recorder recorded: from the first caption
-# that counts a frame (the timer refreshes it every 10 ms, so at most that long after the first
-# frame was taken) to the last "Recording..." caption (at most that long before the stop).
-# A caption the spy sees late (on a busy machine) stretches that span, while the recording lies
-# within the two key presses, so the span is capped at their distance $2.
-recording_span_ms() {
-    awk -v keys="$2" '/Recording/ { if (!first && / [1-9][0-9]* frames/) first = $1; last = $1 }
-         END { if (first) print (last - first < keys ? last - first : keys) }' "$1"
+# The shortest and the longest the recording can have lasted, in ms, from what was seen of it
+# outside: its first frame came after the first key press ($2) and before the spy saw the
+# first caption that counts a frame; its stop came after the second key press ($3) and before
+# the spy saw the first caption after "Recording..." (the saving progress, or idle). On a busy
+# machine keys and captions arrive late, which only widens the two bounds, never crosses them.
+recording_bounds() {
+    awk -v key1="$2" -v key2="$3" '
+        !first && /Recording/ && / [1-9][0-9]* frames/ { first = $1 }
+        first && !after && !/Recording/ { after = $1 }
+        END { if (first && after) print key2 - first, after - key1 }' "$1"
+}
+
+# Sets shortest_ms and longest_ms from caption log $1 and key times $2 and $3, once the spy has
+# logged the first caption after the recording.
+take_recording_bounds() {
+    caption_log=$1 first_key_ms=$2 last_key_ms=$3
+    wait_for 30 eval \
+        'bounds=$(recording_bounds "$caption_log" $first_key_ms $last_key_ms); [ -n "$bounds" ]' ||
+        fail "no caption after the recording in $caption_log"
+    shortest_ms=${bounds% *}
+    longest_ms=${bounds#* }
 }
 
 # F1, at least $3 seconds of recording, F1; waits for out.gif in folder $2. Sets recording_ms,
-# the time between the two key presses, and caption_ms, the recording time the captions tell
-# (which leaves out the start's change of window style and the wait for the first grab).
+# the time between the two key presses, and shortest_ms and longest_ms, the recording's bounds.
 record() {
     spy_captions "$1" "$2/../captions.log"
     timed_press "$1" F1
@@ -98,7 +110,7 @@ record() {
     recording_ms=$((key_ms - t0))
     wait_for 120 caption_has "$1" "F1 to record" || fail "not idle after the stop: $(caption "$1")"
     [ -s "$2/out.gif" ] || fail "no out.gif"
-    caption_ms=$(recording_span_ms "$2/../captions.log" "$recording_ms")
+    take_recording_bounds "$2/../captions.log" "$t0" "$key_ms"
     kill "$spy_pid"
 }
 

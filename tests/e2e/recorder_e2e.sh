@@ -36,9 +36,9 @@ gif_delay_cs() {
     identify -format '%T\n' "$1" | awk '{ s += $1 } END { print s + 0 }'
 }
 
-# True when $1 and $2 (milliseconds) differ by 50 at most.
-within_50_ms() {
-    [ -n "$2" ] && [ $(($1 - $2)) -le 50 ] && [ $(($2 - $1)) -le 50 ]
+# True when a GIF of $1 ms fits the recording's bounds, give or take 50 ms.
+fits_recording() {
+    [ "$1" -ge $((shortest_ms - 50)) ] && [ "$1" -le $((longest_ms + 50)) ]
 }
 
 # Sum of the durations in an index, in microseconds.
@@ -79,9 +79,9 @@ printf '# by hand\nmax_fps 0x14\ncountdown\t0\n\nwindow_rect  300 200 700 500  \
 start_recorder "$work/a"
 record "$window" "$work/a/Capture" 2.0
 delay_ms=$(($(gif_delay_cs "$work/a/Capture/out.gif") * 10))
-echo "F1 to F1 ${recording_ms} ms, captions ${caption_ms} ms, GIF ${delay_ms} ms"
-within_50_ms "$delay_ms" "$caption_ms" ||
-    fail "GIF lasts ${delay_ms} ms, the recording ${caption_ms} ms"
+echo "F1 to F1 ${recording_ms} ms, recording ${shortest_ms} to ${longest_ms} ms, GIF ${delay_ms} ms"
+fits_recording "$delay_ms" ||
+    fail "GIF lasts ${delay_ms} ms, the recording ${shortest_ms} to ${longest_ms} ms"
 [ "$(ls "$work/a/Capture")" = "out.gif" ] || fail "left in the folder: $(ls "$work/a/Capture")"
 close_recorder "$window" "$pid"
 {
@@ -117,19 +117,19 @@ wait_for 60 recorded_for "$first" 2.5 || fail "first recording stalled: $(captio
 timed_press "$first" F1
 recording_ms=$((key_ms - t0))
 wait_for 120 caption_has "$first" "F1 to record" || fail "first instance not idle after the stop"
-caption_ms=$(recording_span_ms "$work/b/captions.log" "$recording_ms")
+take_recording_bounds "$work/b/captions.log" "$t0" "$key_ms"
 kill "$spy_pid"
 capture="$work/b/Capture"
 delay_cs=$(gif_delay_cs "$capture/out.gif")
 index_total_us=$(index_us "$capture/index.txt")
-echo "F1 to F1 ${recording_ms} ms, captions ${caption_ms} ms," \
+echo "F1 to F1 ${recording_ms} ms, recording ${shortest_ms} to ${longest_ms} ms," \
     "index ${index_total_us} us, GIF ${delay_cs} cs"
 # The delays add up to the index's total, but a last frame shorter than 2 hundredths is
 # shown for 2.
 extra_cs=$((delay_cs - index_total_us / 10000))
 [ "$extra_cs" -ge 0 ] && [ "$extra_cs" -le 2 ] || fail "GIF delays and index disagree"
-within_50_ms $((delay_cs * 10)) "$caption_ms" ||
-    fail "GIF lasts ${delay_cs} cs, the recording ${caption_ms} ms"
+fits_recording $((delay_cs * 10)) ||
+    fail "GIF lasts ${delay_cs} cs, the recording ${shortest_ms} to ${longest_ms} ms"
 frames=$(awk '{ print $1 }' "$capture/index.txt")
 [ -n "$frames" ] || fail "empty index"
 for frame in $frames; do
