@@ -165,17 +165,22 @@ TEST_F(capture_test, a_still_screen_gives_one_frame_lasting_the_whole_recording)
     const std::vector<index_entry> index = read_index();
     ASSERT_GE(index.size(), 1u);
     ASSERT_LE(index.size(), 2u);
+    EXPECT_EQ(index[0].name, "frame-0000.bmp");
     // Under Wine the first grab may catch the green frame line for a moment one pixel inside
     // the area, as the window takes its recording style; the still screen then follows.
     if (index.size() == 2) {
         EXPECT_EQ(colours_of("frame-0000.bmp"), (std::set<COLORREF>{still_colour, RGB(0, 255, 0)}));
         EXPECT_LE(index[0].duration_us, 200000u);
+        EXPECT_EQ(index[1].name, "frame-0001.bmp");
     }
     const std::string still_frame = index.back().name;
     EXPECT_EQ(capture_folder_names(),
               (std::set<std::string>{"frame-0000.bmp", still_frame, "index.txt"}));
     // From the first grab to the stop: all of the recording but its start-up and the join.
-    const uint64_t total_us = index[0].duration_us + (index.size() == 2 ? index[1].duration_us : 0);
+    uint64_t total_us = 0;
+    for (const index_entry& entry : index) {
+        total_us += entry.duration_us;
+    }
     EXPECT_LE(total_us, recording_us);
     EXPECT_GE(total_us, recording_us - 150000);
     EXPECT_GE(index.back().duration_us, 1300000u);
