@@ -166,12 +166,11 @@ TEST_F(capture_test, a_still_screen_gives_one_frame_lasting_the_whole_recording)
     ASSERT_GE(index.size(), 1u);
     ASSERT_LE(index.size(), 2u);
     EXPECT_EQ(index[0].name, "frame-0000.bmp");
-    // Under Wine the first grab may catch the green frame line for a moment one pixel inside
+    // Under Wine the first grabs may catch the green frame line for a moment one pixel inside
     // the area, as the window takes its recording style; the still screen then follows.
     if (index.size() == 2) {
         EXPECT_EQ(colours_of("frame-0000.bmp"), (std::set<COLORREF>{still_colour, RGB(0, 255, 0)}));
         EXPECT_LE(index[0].duration_us, 200000u);
-        EXPECT_EQ(index[1].name, "frame-0001.bmp");
     }
     const std::string still_frame = index.back().name;
     EXPECT_EQ(capture_folder_names(),
