@@ -1,10 +1,5 @@
 #!/bin/sh
-# Runs a Windows program under Wine without Mono or Gecko prompts.
-# WINEPREFIX defaults to a prefix inside the build folder of the program.
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -z "$WINEPREFIX" ]; then
-    dir=$(cd "$(dirname "$1")/.." && pwd)
-    export WINEPREFIX="$dir/wineprefix"
-fi
+# Runs a Windows program under Wine, in the environment of tools/wine-env.sh.
+exe=$1
+. "$(dirname "$0")/../tools/wine-env.sh"
 exec wine "$@"
