@@ -70,7 +70,8 @@ bool load_capture(const fs::path& folder, capture& out) {
 std::vector<uint32_t> source_pixels(const capture& c, const source_frame& f) {
     std::vector<uint8_t> bgrx(static_cast<size_t>(c.width) * c.height * 4);
     frame_file file;
-    if (!file.open(wide(c.folder / f.name), nullptr) || !file.read_pixels(bgrx, nullptr)) {
+    if (!file.open(wide(c.folder / f.name), nullptr) ||
+        !file.read_pixels(bgrx.data(), static_cast<uint32_t>(bgrx.size()), nullptr)) {
         return {};
     }
     std::vector<uint32_t> rgb(static_cast<size_t>(c.width) * c.height);

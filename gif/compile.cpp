@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "diag/file_handle.h"
 #include "diag/logger.h"
@@ -14,6 +14,8 @@
 #include "gif/frame_file.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_file_writer.h"
+#include "gif/sink_block.h"
+#include "gif/staged_file.h"
 #include "settings/ini_file.h"
 #include "text/text.h"
 
@@ -41,15 +43,15 @@ class last_line_logger final : public logger {
 };
 
 // The frame file is closed again before its pixels are encoded.
-bool load_frame(const std::wstring& path, std::vector<uint8_t>& pixels, std::string* reason) {
+bool load_frame(const std::wstring& path, uint8_t* pixels, uint32_t byte_count,
+                std::string* reason) {
     frame_file frame;
-    return frame.open(path, reason) && frame.read_pixels(pixels, reason);
+    return frame.open(path, reason) && frame.read_pixels(pixels, byte_count, reason);
 }
 
 // Blue, green, red, x -> red, green, blue, 0, the order the encoder takes.
-void bgrx_to_rgb0(std::vector<uint8_t>& pixels) {
-    uint8_t* p = pixels.data();
-    const size_t count = pixels.size() / 4;
+void bgrx_to_rgb0(uint8_t* p, uint32_t byte_count) {
+    const size_t count = byte_count / 4;
     for (size_t i = 0; i < count; ++i, p += 4) {
         uint32_t v;
         std::memcpy(&v, p, 4);
@@ -78,11 +80,90 @@ bool read_capture_index(const std::wstring& folder, std::string& text, std::stri
     return false;
 }
 
+namespace {
+
+// The compilation once the index is read and the frame size checked: the GIF goes to a staged
+// file, moved over the output only once every frame was encoded and written.
+bool encode_capture(const compile_options& options, const std::string& index_text,
+                    const std::wstring& output, compile_progress* progress, std::string* reason) {
+    // The writer goes before the encoder: the encoder gives its buffers back through it.
+    writer sink;
+    staged_file staged(sink.file);
+    if (!staged.create(output, reason)) {
+        return false;
+    }
+    const auto write_failed = [&] {
+        set_reason(reason, output, "write failed (" + sink.file.last_error.to_text() + ")");
+        return false;
+    };
+    gif_encoder encoder;
+    compact_encoder compact;
+    const uint64_t width = static_cast<uint64_t>(options.width);
+    const uint64_t height = static_cast<uint64_t>(options.height);
+    const bool started = options.compact ? start_compact_stream(compact, sink, width, height)
+                                         : start_stream(encoder, sink, width, height);
+    REQUIRE(started);  // the size was checked before
+    if (!sink.ok) {
+        return write_failed();
+    }
+
+    // From the sink, as the encoder's blocks are, so that running out of it fails the same way.
+    const uint32_t pixel_bytes = static_cast<uint32_t>(width * height * 4);
+    sink_block<uint8_t> pixels;
+    pixels.obtain(sink, pixel_bytes);
+    frame_delays delays;
+    index_reader lines(index_text);
+    index_line line;
+    uint32_t frame_number = 0;
+    while (lines.next(line)) {
+        ++frame_number;
+        uint16_t delay_cs = 0;
+        const bool shown = delays.take(line.duration_us, lines.at_end(), delay_cs);
+        const std::wstring name = frame_file_in_folder(line.name);
+        if (name.empty()) {
+            set_reason(reason, options.folder + index_file_name,
+                       format_string("line %lu names no frame file", frame_number));
+            return false;
+        }
+        if (!load_frame(options.folder + name, pixels.get(), pixel_bytes, reason)) {
+            return false;
+        }
+        bgrx_to_rgb0(pixels.get(), pixel_bytes);
+        if (progress != nullptr) {
+            progress->on_frame(frame_number, options.expected_frames);
+        }
+        if (shown) {
+            if (options.compact) {
+                add_compact_frame(compact, pixels.get(), delay_cs, options.depth, options.dither);
+            } else {
+                add_frame(encoder, pixels.get(), delay_cs, options.depth, options.dither);
+            }
+            if (!sink.ok) {
+                return write_failed();
+            }
+        }
+    }
+    if (options.compact) {
+        finish_compact_stream(compact);
+    } else {
+        finish_stream(encoder);
+    }
+    return (sink.ok || write_failed()) && staged.commit(reason);
+}
+
+}  // namespace
+
 bool compile_capture(const compile_options& options, compile_progress* progress,
                      std::string* reason) {
     REQUIRE(options.depth >= 1 && options.depth <= 8);
     std::string index_text;
     if (!read_capture_index(options.folder, index_text, reason)) {
+        return false;
+    }
+    // A GIF without an image is no recording; giflib refuses to read one.
+    index_line first;
+    if (!index_reader(index_text).next(first)) {
+        set_reason(reason, options.folder + index_file_name, "lists no frames");
         return false;
     }
     const std::wstring output =
@@ -102,66 +183,18 @@ bool compile_capture(const compile_options& options, compile_progress* progress,
                                  options.width, options.height));
         return false;
     }
-
-    // The writer goes before the encoder: the encoder gives its buffers back through it.
-    writer sink;
-    if (!sink.file.open(output, file_access::generic_write, file_access::share_none,
-                        file_access::create_always, file_access::attribute_normal)) {
-        set_reason(reason, output, open_failure(sink.file.last_error));
+    // Memory runs out in the sink, which lends every large buffer of the compilation and
+    // throws std::bad_alloc when it has none (the encoder has no way on without its blocks),
+    // or in a standard container, which throws it too. Checking every allocation up front
+    // would need the encoder's sizes here; instead this is the one place where an exception
+    // is caught: everything the compilation holds has an owner that gives it back, and the
+    // staged file is removed, as the exception passes.
+    try {
+        return encode_capture(options, index_text, output, progress, reason);
+    } catch (const std::bad_alloc&) {
+        set_reason(reason, output,
+                   format_string("out of memory for frames of %I64dx%I64d", options.width,
+                                 options.height));
         return false;
     }
-    const auto write_failed = [&] {
-        set_reason(reason, output, "write failed (" + sink.file.last_error.to_text() + ")");
-        return false;
-    };
-    gif_encoder encoder;
-    compact_encoder compact;
-    const uint64_t width = static_cast<uint64_t>(options.width);
-    const uint64_t height = static_cast<uint64_t>(options.height);
-    const bool started = options.compact ? start_compact_stream(compact, sink, width, height)
-                                         : start_stream(encoder, sink, width, height);
-    REQUIRE(started);  // the size was checked above
-    if (!sink.ok) {
-        return write_failed();
-    }
-
-    std::vector<uint8_t> pixels(static_cast<size_t>(pixel_bytes));
-    frame_delays delays;
-    index_reader lines(index_text);
-    index_line line;
-    uint32_t frame_number = 0;
-    while (lines.next(line)) {
-        ++frame_number;
-        uint16_t delay_cs = 0;
-        const bool shown = delays.take(line.duration_us, lines.at_end(), delay_cs);
-        const std::wstring name = frame_file_in_folder(line.name);
-        if (name.empty()) {
-            set_reason(reason, options.folder + index_file_name,
-                       format_string("line %lu names no frame file", frame_number));
-            return false;
-        }
-        if (!load_frame(options.folder + name, pixels, reason)) {
-            return false;
-        }
-        bgrx_to_rgb0(pixels);
-        if (progress != nullptr) {
-            progress->on_frame(frame_number, options.expected_frames);
-        }
-        if (shown) {
-            if (options.compact) {
-                add_compact_frame(compact, pixels.data(), delay_cs, options.depth, options.dither);
-            } else {
-                add_frame(encoder, pixels.data(), delay_cs, options.depth, options.dither);
-            }
-            if (!sink.ok) {
-                return write_failed();
-            }
-        }
-    }
-    if (options.compact) {
-        finish_compact_stream(compact);
-    } else {
-        finish_stream(encoder);
-    }
-    return sink.ok || write_failed();
 }

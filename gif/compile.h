@@ -1,7 +1,7 @@
 // Compilation of a capture folder into an animated GIF: reads "index.txt", loads each listed
 // frame file, turns the durations into delays (frame_delays) and feeds the frames to the GIF
-// encoder, which writes through the file sink `writer`. Platform-free: the recorder adds its
-// caption update and the shell open around it, rekko-gif its progress line.
+// encoder, which writes through the file sink `writer` into a staged file. Platform-free: the
+// recorder adds its caption update and the shell open around it, rekko-gif its progress line.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,10 @@ inline constexpr wchar_t default_output_name[] = L"out.gif";
 // Reads the folder's "index.txt" whole, refusing one larger than index_size_limit.
 bool read_capture_index(const std::wstring& folder, std::string& text, std::string* reason);
 
-// True when every listed frame was encoded and every byte of the GIF was written. The index
-// is read before the output is created: a missing or oversized index creates nothing. After a
-// later failure the output stays as far as it was written, without its trailer. reason, when
-// given, receives one line naming the file and what was wrong.
+// True when every listed frame was encoded and the whole GIF was written and moved over the
+// output (staged_file.h). On any failure, running out of memory included, the output keeps the
+// bytes it had before, or stays absent, and no temporary file is left; an index that lists no
+// frame is a failure too. reason, when given, receives one line naming the file and what was
+// wrong.
 bool compile_capture(const compile_options& options, compile_progress* progress,
                      std::string* reason = nullptr);

@@ -1,12 +1,11 @@
 #include "gif/frame_file.h"
 
-#include "diag/require.h"
 #include "gif/capture_format.h"
 #include "gif/failure_reason.h"
 #include "text/text.h"
 
 bool frame_file::open(const std::wstring& path, std::string* reason) {
-    if (!file_.open(path, file_access::generic_read, file_access::share_none,
+    if (!file_.open(path, file_access::generic_read, file_access::share_read,
                     file_access::open_existing, 0)) {
         set_reason(reason, path, open_failure(file_.last_error));
         return false;
@@ -38,10 +37,9 @@ bool frame_file::holds_pixels(uint64_t pixel_bytes, std::string* reason) const {
     return true;
 }
 
-bool frame_file::read_pixels(std::vector<uint8_t>& pixels, std::string* reason) {
-    REQUIRE(pixels.size() <= UINT32_MAX);
-    return holds_pixels(pixels.size(), reason) &&
-           read_at(bmp_header_bytes, pixels.data(), static_cast<uint32_t>(pixels.size()), reason);
+bool frame_file::read_pixels(uint8_t* pixels, uint32_t byte_count, std::string* reason) {
+    return holds_pixels(byte_count, reason) &&
+           read_at(bmp_header_bytes, pixels, byte_count, reason);
 }
 
 bool frame_file::read_at(uint64_t offset, void* buffer, uint32_t count, std::string* reason) {

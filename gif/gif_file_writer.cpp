@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-
-#include "diag/require.h"
+#include <new>
 
 void writer::write(const void* bytes, size_t count) {
     // file_handle takes at most 4 GiB - 1 bytes per call, so a longer request goes in pieces.
@@ -19,7 +18,9 @@ void writer::write(const void* bytes, size_t count) {
 
 void* writer::allocate(size_t bytes) {
     void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
-    REQUIRE(block != nullptr);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
     return block;
 }
 

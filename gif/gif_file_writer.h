@@ -18,7 +18,7 @@ class writer final : public GifWriterCb {
 
     void write(const void* bytes, size_t count) override;
     // Zero-filled heap memory. The encoder has no way to go on without it, so running out of
-    // memory stops the program.
+    // memory throws std::bad_alloc, as operator new does; the compilation catches it.
     void* allocate(size_t bytes) override;
     void deallocate(void* block) override;
 

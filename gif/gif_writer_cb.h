@@ -4,7 +4,9 @@
 // (`ok`, true until the first failure, then false for good) and skips every later write; the
 // encoder never looks at that flag, its caller does, once per frame and after the trailer.
 // allocate returns a zero-filled block that the caller owns until it hands it to deallocate.
-// It never returns null: a sink that cannot get memory stops the program.
+// It never returns null: a sink that cannot get memory stops the program, or throws
+// std::bad_alloc as operator new does (the encoder keeps every block in a sink_block, so the
+// blocks go back as the exception passes).
 #pragma once
 
 #include <cstddef>

@@ -73,6 +73,17 @@ uint64_t capture_fixture::size_of(const std::string& name) const {
     return error ? 0 : size;
 }
 
+std::set<std::string> capture_fixture::names() const {
+    const std::string path = wide_to_utf8(dir.folder());
+    std::set<std::string> found;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::u8string(path.begin(), path.end()))) {
+        const std::u8string name = entry.path().filename().u8string();
+        found.emplace(name.begin(), name.end());
+    }
+    return found;
+}
+
 namespace {
 
 // Walks the blocks of a GIF stream; every read is checked against the end of the data.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class capture_fixture {
     bool exists(const std::string& name) const;
     // Asks the file system, not the file: works while the file is open without sharing.
     uint64_t size_of(const std::string& name) const;
+    // The names of the files in the folder.
+    std::set<std::string> names() const;
 
     temp_folder dir;
 };

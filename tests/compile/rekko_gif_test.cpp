@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,8 @@ TEST_F(rekko_gif_test, failures_end_with_one_line_naming_the_file_and_exit_1) {
         std::string expected;
     } const cases[] = {
         {"", {folder() + "nothing-here"}, "index.txt: not found"},
-        {"", {folder()}, "index.txt: lists no frames, so the frame size must be given"},
+        {"", {folder()}, "index.txt: lists no frames"},
+        {"", {"--size", "7x5", folder()}, "index.txt: lists no frames"},
         {oversize, {folder()}, "index.txt: File ["},
         {"frame-0000.bmp  40000\nframe-00", {folder()}, "frame-00: not found"},
         {"frame-0007.bmp  40000\n", {folder()}, "frame-0007.bmp: not found"},
@@ -148,21 +150,24 @@ TEST_F(rekko_gif_test, failures_end_with_one_line_naming_the_file_and_exit_1) {
          "a.gif: not found"},
         {"frame-0000.bmp  40000\n",
          {"-o", folder() + "a-folder.gif", folder()},
-         "a-folder.gif: cannot be opened (CreateFile() failed with "},
+         "a-folder.gif: cannot be replaced (MoveFileEx() failed with "},
         {"frame-0000.bmp  40000\n",
          {"-o", folder() + "frame-0001.bmp", folder()},
          "frame-0001.bmp: would overwrite a capture file"},
     };
+    // Where run() catches the program's output: there from the first run on.
+    capture.dir.write("program.out", "");
+    capture.dir.write("program.err", "");
     for (const auto& c : cases) {
         capture.index(c.index);
+        const std::set<std::string> files = capture.names();
         const program_result result = run(c.args);
         EXPECT_EQ(result.exit_code, 1) << c.expected;
         const std::string last = last_line(result.err);
         EXPECT_EQ(last.rfind("rekko-gif: ", 0), 0u) << result.err;
         EXPECT_NE(last.find(c.expected), std::string::npos) << result.err;
-        // A GIF left by a failure is never a finished one.
-        EXPECT_FALSE(capture.exists("out.gif") && read_gif_summary(capture.read("out.gif")).trailer)
-            << c.expected;
+        // A failure leaves no GIF, finished or not, and no file of its own.
+        EXPECT_EQ(capture.names(), files) << c.expected;
     }
     EXPECT_EQ(capture.read("frame-0001.bmp").size(), 54u + w * h * 4);
 }

@@ -1,9 +1,11 @@
 // Disks that fill up or are read-only. rekko-gif: one line naming the output, exit 1, the
-// frames and the index untouched, and a retry once there is room writes the whole GIF. The
-// settings: a save that does not fit leaves the previous file, which loads as before.
+// frames, the index and an earlier GIF untouched, no file of the failed attempt left, and a
+// retry once there is room writes the whole GIF. The settings: a save that does not fit leaves
+// the previous file, which loads as before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,12 +62,15 @@ std::string last_line(const std::string& err) {
 
 }  // namespace
 
-TEST(rekko_gif_disk, a_full_disk_fails_with_the_frames_kept_and_a_retry_succeeds) {
+TEST(rekko_gif_disk,
+     a_full_disk_fails_keeping_the_frames_and_the_earlier_gif_and_a_retry_succeeds) {
     tiny_tmpfs disk("full", 512);
     if (!disk.mounted()) {
         GTEST_SKIP() << disk.why_not();
     }
-    const auto files = write_noise_capture(disk.path());
+    auto files = write_noise_capture(disk.path());
+    files.emplace_back("out.gif", "GIF89a of an earlier compilation");
+    spill(disk.path() + "out.gif", files.back().second);
     // The GIF of three frames of noise takes about 30 KiB; 8 KiB are left.
     ASSERT_TRUE(disk.fill_leaving(8192));
 
@@ -77,10 +82,13 @@ TEST(rekko_gif_disk, a_full_disk_fails_with_the_frames_kept_and_a_retry_succeeds
     EXPECT_EQ(
         last_line(failed.err).rfind("rekko-gif: " + disk.path() + "out.gif: write failed (", 0), 0u)
         << failed.err;
-    EXPECT_FALSE(read_gif_summary(slurp(disk.path() + "out.gif")).trailer);
     for (const auto& [name, bytes] : files) {
         EXPECT_EQ(slurp(disk.path() + name), bytes) << name;
     }
+    // Nothing of the failed attempt is left: the files above and the filler.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()),
+                            std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(files.size() + 1));
 
     disk.empty_filler();
     const program_result retried = run_program(program, {disk.path()}, output_folder.folder());

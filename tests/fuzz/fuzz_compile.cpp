@@ -2,7 +2,8 @@
 // the first frame's header for the size, the compilation). The command must end cleanly: exit
 // 0 with a GIF that giflib reads, with one image per frame the delays show, their delays, and,
 // where the palette holds every colour, the very pixels of each frame file; or exit 1 with one
-// line naming what was wrong.
+// line naming what was wrong and the folder as it was (an index without lines is such a
+// failure).
 //
 // Input:
 //   byte 0, 1   width, height: 1 + byte mod 12
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -193,6 +195,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int exit_code = run_rekko_gif(args, host);
     FUZZ_CHECK(host.out_text.empty());
 
+    // A failure leaves the folder as it was; a success adds or replaces out.gif, nothing else.
+    std::map<std::string, std::string> held;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        held[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in),
+                                                      std::istreambuf_iterator<char>());
+    }
+    std::map<std::string, std::string> expected_files = files;
+    if (exit_code == rekko_gif_ok) {
+        FUZZ_CHECK(held.erase("out.gif") == 1);
+        expected_files.erase("out.gif");
+    }
+    FUZZ_CHECK(held == expected_files);
+
     if (exit_code != rekko_gif_ok) {
         FUZZ_CHECK(exit_code == rekko_gif_failed && host.err_text.size() >= 2);
         // A progress line may stand before the reason, which is one line of its own.
@@ -220,13 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             shown_names.push_back(line.name);
         }
     }
-    if (expected_delays.empty()) {
-        // No lines, so no images (giflib refuses such a stream): the 38 header bytes of the
-        // given size and the trailer.
-        FUZZ_CHECK(size_given && gif_bytes.size() == 39 && gif_bytes.back() == 0x3B);
-        FUZZ_CHECK(gif_bytes[6] == width && gif_bytes[8] == height);
-        return 0;
-    }
+    // An index without lines gives no GIF.
+    FUZZ_CHECK(!expected_delays.empty());
     const decoded_gif gif = read_with_giflib(gif_bytes);
     FUZZ_CHECK(gif.ok && gif.loops_for_ever && gif.width > 0 && gif.height > 0);
     const uint32_t w = static_cast<uint32_t>(gif.width), h = static_cast<uint32_t>(gif.height);

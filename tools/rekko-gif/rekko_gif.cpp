@@ -27,7 +27,8 @@ constexpr char usage_text[] =
     "  -h, --help   this text\n"
     "\n"
     "Progress goes to standard error. Exit status: 0 when the GIF was written, 1 when the\n"
-    "compilation failed (the reason names the file), 2 for a command line not understood.\n";
+    "compilation failed (the reason names the file; an earlier FILE keeps its bytes), 2 for\n"
+    "a command line not understood.\n";
 
 // The progress as one line on standard error, rewritten in place for every frame.
 class progress_line final : public compile_progress {
@@ -122,10 +123,7 @@ int run_rekko_gif(const std::vector<std::wstring>& arg_list, rekko_gif_host& hos
             first = line;
         }
     }
-    if (options.expected_frames == 0 && args.width == 0) {
-        return fail(wide_to_utf8(options.folder + index_file_name) +
-                    ": lists no frames, so the frame size must be given with --size");
-    }
+    // An index without frames is refused by the compilation, which looks at it before the size.
     if (options.expected_frames > 0) {
         const std::wstring name = frame_file_in_folder(first.name);
         if (name.empty()) {
