@@ -1,8 +1,10 @@
-# make test: install what is missing, build native and Windows, run every test.
+# make test: install what is missing, build native and Windows (with GCC and with clang), make
+#            the release zip, run every test.
 # make run:  install, build, and run the recorder (a headless demo without a display).
+# make dist: the release, build/dist/uRekko-VERSION-win64.zip.
 # make bench: record the bench capture folders once (X11 programs on a private Xvfb), run the
 #             compilation bench natively and the capture bench under Wine.
-.PHONY: all deps native native-asan windows fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture clean
+.PHONY: all deps native native-asan windows windows-clang dist fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -25,6 +27,14 @@ windows: deps
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 
+# The programs only, with clang and lld, warnings as errors: the code stays portable.
+windows-clang: deps
+	cmake --preset windows-clang >/dev/null
+	cmake --build --preset windows-clang -j $(JOBS)
+
+dist: windows
+	cmake --build --preset windows --target dist
+
 fuzz-build: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
@@ -43,10 +53,13 @@ test-native: native native-asan
 	ctest --preset native-asan -j $(JOBS)
 
 # A fresh Wine prefix per run, made before the tests so that parallel tests don't race to make it.
-test-windows: windows
+# The tests include the release zip's (made by its first test) and the clang build's checks,
+# in the same prefix.
+test-windows: windows windows-clang dist
 	rm -rf $(WINEPREFIX_DIR)
 	tools/with-xvfb.sh sh -c '$(WINE_ENV) wineboot -i && $(WINE_ENV) wineserver -w && \
-	    $(WINE_ENV) ctest --preset windows -j $(JOBS)'
+	    $(WINE_ENV) ctest --preset windows -j $(JOBS) && \
+	    $(WINE_ENV) ctest --preset windows-clang'
 
 test: test-native test-fuzz test-windows
 

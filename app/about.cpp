@@ -5,14 +5,13 @@
 #include "text/text.h"
 
 void rekko::show_about() {
-    std::string buffer;
-    const VS_FIXEDFILEINFO* info = get_fixed_version_info(buffer);
-    if (info == nullptr) {
+    VS_FIXEDFILEINFO info;
+    if (!get_fixed_version_info(info)) {
         return;
     }
     const std::wstring text = std::wstring(rekko_title) + L" " +
-                              utf8_to_wide(format_version(*info)) + L"\nMade by the " +
-                              rekko_title + L" developers.";
+                              utf8_to_wide(format_version(info)) + L"\nMade by the " + rekko_title +
+                              L" developers.";
     MSGBOXPARAMSW box{};
     box.cbSize = sizeof box;
     box.hwndOwner = handle;

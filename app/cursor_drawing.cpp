@@ -11,8 +11,11 @@ void cursor_drawing::draw(HDC target, const RECT& area) {
         return;
     }
     const POINT hotspot = hotspot_of(cursor_.hCursor);
-    DrawIcon(target, cursor_.ptScreenPos.x - area.left - hotspot.x,
-             cursor_.ptScreenPos.y - area.top - hotspot.y, cursor_.hCursor);
+    // Width and height 0 without DI_DEFAULTSIZE: the cursor's own size. DrawIcon would squeeze
+    // an enlarged or high-resolution pointer into the system's icon size.
+    DrawIconEx(target, cursor_.ptScreenPos.x - area.left - hotspot.x,
+               cursor_.ptScreenPos.y - area.top - hotspot.y, cursor_.hCursor, 0, 0, 0, nullptr,
+               DI_NORMAL);
 }
 
 POINT cursor_drawing::hotspot_of(HCURSOR cursor) {

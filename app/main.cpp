@@ -5,8 +5,11 @@
 #include <shellapi.h>
 
 #include "app/startup.h"
+#include "fs/dll_search.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything can load a DLL: opening the GIF makes the shell load many.
+    restrict_dll_search_to_system32();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);  // owned; LocalFree below
     const std::wstring ini_folder = choose_ini_folder(argv != nullptr ? argc : 0, argv);

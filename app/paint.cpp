@@ -65,8 +65,10 @@ void blend_copy(zel_memory_dc& source, const RECT& source_rect, HDC target, int3
         return;
     }
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
-    AlphaBlend(target, x, y, width, height, source.handle, source_rect.left, source_rect.top, width,
-               height, blend);
+    // gdi32's own entry of the blend: msimg32's AlphaBlend only forwards to it, and msimg32 is
+    // not a DLL that Windows takes from System32 only.
+    GdiAlphaBlend(target, x, y, width, height, source.handle, source_rect.left, source_rect.top,
+                  width, height, blend);
     // Reading a pixel flushes GDI's batch, so the blend is on the target when this returns.
     GetPixel(target, x, y);
 }

@@ -1,7 +1,27 @@
 #include "app/program_file.h"
 
-#include "fs/path.h"
+#include <cstring>
+
 #include "text/text.h"
+
+namespace {
+
+// A VS_VERSIONINFO block starts with its length, the length of its value, its type and the
+// key "VS_VERSION_INFO" with its terminating zero, padded to a 4-byte boundary; the value,
+// VS_FIXEDFILEINFO, follows.
+constexpr size_t length_offset = 0;
+constexpr size_t value_length_offset = 2;
+constexpr size_t key_offset = 6;
+constexpr wchar_t version_key[] = L"VS_VERSION_INFO";
+constexpr size_t key_bytes = sizeof version_key;  // the zero included
+constexpr size_t value_offset = (key_offset + key_bytes + 3) / 4 * 4;
+constexpr DWORD fixed_info_signature = 0xFEEF04BD;
+
+uint16_t read_u16(std::span<const uint8_t> bytes, size_t offset) {
+    return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+}  // namespace
 
 bool module_file_name(std::wstring& path) {
     // Long enough for any path the platform allows; a full buffer would mean a cut path.
@@ -15,27 +35,46 @@ bool module_file_name(std::wstring& path) {
     return true;
 }
 
-const VS_FIXEDFILEINFO* get_fixed_version_info(std::string& buffer) {
-    std::wstring path;
-    if (!module_file_name(path)) {
-        return nullptr;
+bool parse_fixed_version_info(std::span<const uint8_t> resource, VS_FIXEDFILEINFO& info) {
+    constexpr size_t needed = value_offset + sizeof(VS_FIXEDFILEINFO);
+    if (resource.size() < needed) {
+        return false;
     }
-    std::wstring long_path;
-    const wchar_t* platform_path = with_long_prefix(path.c_str(), long_path);
-    const DWORD size = GetFileVersionInfoSizeW(platform_path, nullptr);
-    if (size == 0) {
-        return nullptr;
+    const uint16_t length = read_u16(resource, length_offset);
+    if (length < needed || length > resource.size() ||
+        read_u16(resource, value_length_offset) != sizeof(VS_FIXEDFILEINFO)) {
+        return false;
     }
-    buffer.assign(size, '\0');
-    if (!GetFileVersionInfoW(platform_path, 0, size, buffer.data())) {
-        return nullptr;
+    for (size_t i = 0; i < key_bytes / 2; ++i) {
+        if (read_u16(resource, key_offset + 2 * i) != static_cast<uint16_t>(version_key[i])) {
+            return false;
+        }
     }
-    void* fixed = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(buffer.data(), L"\\", &fixed, &length) || length == 0) {
-        return nullptr;
+    VS_FIXEDFILEINFO fixed;
+    std::memcpy(&fixed, resource.data() + value_offset, sizeof fixed);
+    if (fixed.dwSignature != fixed_info_signature) {
+        return false;
     }
-    return static_cast<const VS_FIXEDFILEINFO*>(fixed);
+    info = fixed;
+    return true;
+}
+
+bool get_fixed_version_info(VS_FIXEDFILEINFO& info) {
+    // The program's own module: its resources stay mapped for the life of the process, and a
+    // loaded resource needs no freeing.
+    const HMODULE self = GetModuleHandleW(nullptr);
+    const HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+    if (found == nullptr) {
+        return false;
+    }
+    const HGLOBAL loaded = LoadResource(self, found);
+    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (data == nullptr) {
+        return false;
+    }
+    return parse_fixed_version_info(
+        {static_cast<const uint8_t*>(data), static_cast<size_t>(SizeofResource(self, found))},
+        info);
 }
 
 std::string format_version(const VS_FIXEDFILEINFO& info) {

@@ -53,6 +53,14 @@ std::wstring ini_folder_beside_program() {
     return with_trailing_slash(path) + L"uRekko";
 }
 
+// The program icon at the size of two system metrics, picked from the pictures drawn for each
+// size. Not LR_SHARED: that hands back the size loaded first, whatever size is asked.
+HICON program_icon(int width_metric, int height_metric) {
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon_program),
+                                         IMAGE_ICON, GetSystemMetrics(width_metric),
+                                         GetSystemMetrics(height_metric), 0));
+}
+
 void run_message_loop(const zel_window& window) {
     // The flag is tested before every wait, so the loop ends right after WM_DESTROY; no quit
     // message is needed.
@@ -132,11 +140,13 @@ bool rekko::create_recorder_window() {
     // click-through.
     SetLayeredWindowAttributes(handle, RGB(255, 0, 0), 0, LWA_COLORKEY);
 
-    HINSTANCE self = GetModuleHandleW(nullptr);
-    SendMessageW(handle, WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(LoadIconW(self, MAKEINTRESOURCEW(icon_program))));
-    SendMessageW(handle, WM_SETICON, ICON_BIG,
-                 reinterpret_cast<LPARAM>(LoadIconW(self, MAKEINTRESOURCEW(icon_program))));
+    // Each icon at the size the system shows it (which grows with the display scaling), where
+    // LoadIconW would scale the 32-pixel picture. Loaded once and kept for the life of the
+    // process, as shared icons are: the metrics stay as they were at start-up.
+    static const HICON small_icon = program_icon(SM_CXSMICON, SM_CYSMICON);
+    static const HICON big_icon = program_icon(SM_CXICON, SM_CYICON);
+    SendMessageW(handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
+    SendMessageW(handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon));
 
     HMENU menu = GetSystemMenu(handle, FALSE);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
 set -e
-packages="cmake make g++ clang libclang-rt-14-dev
+packages="cmake make g++ clang libclang-rt-14-dev lld llvm-14
 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+python3 python3-pefile
 wine wine64 xvfb xdotool x11-apps x11-utils imagemagick
 googletest libgtest-dev libbenchmark-dev libgif-dev"
 missing=""

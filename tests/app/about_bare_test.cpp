@@ -7,8 +7,8 @@
 using recorder_without_resources = recorder_fixture;
 
 TEST_F(recorder_without_resources, about_shows_nothing) {
-    std::string buffer;
-    ASSERT_EQ(get_fixed_version_info(buffer), nullptr);
+    VS_FIXEDFILEINFO info;
+    ASSERT_FALSE(get_fixed_version_info(info));
     message_box_watcher boxes;
     SendMessageW(window, WM_SYSCOMMAND, command_about, 0);
     pump_for(300);

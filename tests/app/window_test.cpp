@@ -2,7 +2,11 @@
 // the end of a mouse move or size, the hit test, minimizing and the About box.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "app/program_file.h"
+#include "rekko_version.h"
 #include "tests/app/recorder_fixture.h"
 #include "text/text.h"
 
@@ -23,6 +27,19 @@ std::wstring size_caption(HWND window) {
                           static_cast<uint32_t>(client.bottom));
 }
 
+// The size of an icon's picture; 0 x 0 for no icon.
+SIZE icon_size(HICON icon) {
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) {
+        return {0, 0};
+    }
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return {colour.bmWidth, colour.bmHeight};
+}
+
 }  // namespace
 
 using recorder_window = recorder_fixture;
@@ -36,8 +53,15 @@ TEST_F(recorder_window, is_a_topmost_colour_keyed_frame_with_the_program_icon) {
     ASSERT_TRUE(GetLayeredWindowAttributes(window, &key, &alpha, &flags));
     EXPECT_EQ(key, RGB(255, 0, 0));
     EXPECT_EQ(flags & LWA_COLORKEY, static_cast<DWORD>(LWA_COLORKEY));
-    EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
-    EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    // Each icon at the size the system shows it, not one size scaled for both.
+    const SIZE small_icon =
+        icon_size(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0)));
+    EXPECT_EQ(small_icon.cx, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(small_icon.cy, GetSystemMetrics(SM_CYSMICON));
+    const SIZE big_icon =
+        icon_size(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0)));
+    EXPECT_EQ(big_icon.cx, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(big_icon.cy, GetSystemMetrics(SM_CYICON));
     const RECT r = window_rect(window);
     EXPECT_EQ(r.left, recorder->settings.window_rect.left);
     EXPECT_EQ(r.bottom, recorder->settings.window_rect.bottom);
@@ -181,14 +205,13 @@ TEST_F(recorder_window, caption_shows_countdown_recording_and_profiling) {
 }
 
 TEST_F(recorder_window, about_shows_the_version_of_the_program_with_its_icon) {
-    std::string buffer;
-    const VS_FIXEDFILEINFO* info = get_fixed_version_info(buffer);
-    ASSERT_NE(info, nullptr) << "the test program carries the recorder's resources";
+    // The test program carries the recorder's resources, so the box names the version set in
+    // the build, as the release's name and rekko-gif --version do.
     message_box_watcher boxes;
     SendMessageW(window, WM_SYSCOMMAND, command_about, 0);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], std::wstring(rekko_title) + L" " +
-                                    utf8_to_wide(format_version(*info)) + L"\nMade by the " +
+                                    utf8_to_wide(REKKO_VERSION_TEXT) + L"\nMade by the " +
                                     rekko_title + L" developers.");
     // The program's own icon, not one of the standard message-box icons.
     HICON shown = boxes.last_icon();
@@ -214,5 +237,50 @@ TEST(format_version, shows_the_parts_that_are_not_zero_at_the_end) {
         info.dwFileVersionMS = c.ms;
         info.dwFileVersionLS = c.ls;
         EXPECT_EQ(format_version(info), c.expected);
+    }
+}
+
+// The version block as the resource compiler wrote it into this test program, and damaged
+// copies of it: read as the build set it, or refused without reading past the bytes.
+TEST(parse_fixed_version_info, reads_the_resource_compilers_block_and_refuses_damaged_ones) {
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+    ASSERT_NE(found, nullptr);
+    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, found)));
+    const std::vector<uint8_t> block(data, data + SizeofResource(nullptr, found));
+
+    VS_FIXEDFILEINFO info{};
+    ASSERT_TRUE(parse_fixed_version_info(block, info));
+    EXPECT_EQ(info.dwFileVersionMS,
+              static_cast<DWORD>(REKKO_VERSION_MAJOR << 16 | REKKO_VERSION_MINOR));
+    EXPECT_EQ(info.dwFileVersionLS,
+              static_cast<DWORD>(REKKO_VERSION_THIRD << 16 | REKKO_VERSION_FOURTH));
+    VS_FIXEDFILEINFO loaded{};
+    ASSERT_TRUE(get_fixed_version_info(loaded));
+    EXPECT_EQ(loaded.dwFileVersionMS, info.dwFileVersionMS);
+    EXPECT_EQ(loaded.dwFileVersionLS, info.dwFileVersionLS);
+
+    // Offsets in the block: its length (0), its value's length (2), the key (6), the fixed
+    // part (40) with its signature first.
+    const struct {
+        const char* damage;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    } cases[] = {
+        {"no bytes", [](auto& b) { b.clear(); }},
+        {"cut inside the key", [](auto& b) { b.resize(20); }},
+        {"cut inside the fixed part", [](auto& b) { b.resize(60); }},
+        {"cut after the fixed part, shorter than its length", [](auto& b) { b.resize(92); }},
+        {"a length beyond the bytes", [](auto& b) { b[0] = 0xFF, b[1] = 0xFF; }},
+        {"a length shorter than the fixed part", [](auto& b) { b[0] = 60, b[1] = 0; }},
+        {"no value", [](auto& b) { b[2] = 0, b[3] = 0; }},
+        {"another key", [](auto& b) { b[6] = 'W'; }},
+        {"a wrong signature", [](auto& b) { b[40] ^= 1; }},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> damaged = block;
+        c.apply(damaged);
+        VS_FIXEDFILEINFO untouched{};
+        untouched.dwFileVersionMS = 0x12345678;
+        EXPECT_FALSE(parse_fixed_version_info(damaged, untouched)) << c.damage;
+        EXPECT_EQ(untouched.dwFileVersionMS, 0x12345678u) << c.damage;
     }
 }

@@ -29,12 +29,15 @@ TEST(rekko_gif_arguments, options_in_any_order) {
         EXPECT_EQ(got.height, c.expected.height);
         EXPECT_EQ(got.compact, c.expected.compact);
     }
-    // --help ends the reading; what stands before it is still checked.
+    // --help and --version end the reading; what stands before them is still checked.
     rekko_gif_arguments got;
     std::string error;
     EXPECT_TRUE(parse_arguments({L"--help", L"--bogus"}, got, error));
     EXPECT_TRUE(got.help);
     EXPECT_FALSE(parse_arguments({L"--bogus", L"--help"}, got, error));
+    EXPECT_TRUE(parse_arguments({L"--version", L"--bogus"}, got, error));
+    EXPECT_TRUE(got.version);
+    EXPECT_FALSE(got.help);
 }
 
 TEST(rekko_gif_arguments, what_is_refused_and_why) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gif/compile.h"
+#include "rekko_version.h"
 #include "tests/compile/capture_fixture.h"
 #include "tests/compile/run_program.h"
 #include "text/text.h"
@@ -182,7 +183,7 @@ TEST_F(rekko_gif_test, an_index_cut_after_a_name_gives_the_frames_it_lists) {
     EXPECT_EQ(gif.delays, (std::vector<uint16_t>{4, 2}));
 }
 
-TEST_F(rekko_gif_test, a_command_line_not_understood_exits_2_and_help_exits_0) {
+TEST_F(rekko_gif_test, a_command_line_not_understood_exits_2_and_help_and_version_exit_0) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"--palette", "9", folder()}, {"--fast", folder()}, {folder(), folder()}}) {
         const program_result result = run(args);
@@ -196,5 +197,9 @@ TEST_F(rekko_gif_test, a_command_line_not_understood_exits_2_and_help_exits_0) {
                              0),
               0u)
         << help.out;
+    // The version that the recorder's resources carry, whatever follows it.
+    const program_result version = run({"--version", folder()});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "rekko-gif " REKKO_VERSION_TEXT "\n");
     EXPECT_FALSE(capture.exists("out.gif"));
 }

@@ -65,6 +65,9 @@ bool parse_arguments(const std::vector<std::wstring>& args, rekko_gif_arguments&
         } else if (arg == L"--help" || arg == L"-h") {
             out.help = true;
             return true;
+        } else if (arg == L"--version") {
+            out.version = true;
+            return true;
         } else if (arg == L"--dither") {
             out.dither = true;
         } else if (arg == L"--compact") {

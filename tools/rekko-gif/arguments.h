@@ -15,9 +15,10 @@ struct rekko_gif_arguments {
     int64_t width = 0, height = 0;  // 0: the size in the first listed frame's header
     bool help = false;
     bool compact = false;  // the compact stream in place of the recorder's
+    bool version = false;
 };
 
 // The arguments after the program name. False, with a one-line error, for a command line that
-// is not understood; with --help the rest is not checked.
+// is not understood; with --help or --version the rest is not checked.
 bool parse_arguments(const std::vector<std::wstring>& args, rekko_gif_arguments& out,
                      std::string& error);

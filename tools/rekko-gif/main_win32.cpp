@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "fs/dll_search.h"
 #include "fs/path.h"
 #include "text/text.h"
 #include "tools/rekko-gif/rekko_gif.h"
@@ -36,6 +37,7 @@ class win32_host final : public rekko_gif_host {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    restrict_dll_search_to_system32();
     std::vector<std::wstring> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);

@@ -4,6 +4,7 @@
 #include "gif/compile.h"
 #include "gif/failure_reason.h"
 #include "gif/frame_file.h"
+#include "rekko_version.h"
 #include "text/text.h"
 #include "tools/rekko-gif/arguments.h"
 
@@ -25,6 +26,7 @@ constexpr char usage_text[] =
     "  --size WxH   frame size in pixels; default: the size in the first listed frame\n"
     "  -o FILE      the GIF to write; default FOLDER/out.gif\n"
     "  -h, --help   this text\n"
+    "  --version    the version of rekko-gif (that of the recorder it comes with)\n"
     "\n"
     "Progress goes to standard error. Exit status: 0 when the GIF was written, 1 when the\n"
     "compilation failed (the reason names the file; an earlier FILE keeps its bytes), 2 for\n"
@@ -97,6 +99,10 @@ int run_rekko_gif(const std::vector<std::wstring>& arg_list, rekko_gif_host& hos
     }
     if (args.help) {
         host.out(usage_text);
+        return rekko_gif_ok;
+    }
+    if (args.version) {
+        host.out("rekko-gif " REKKO_VERSION_TEXT "\n");
         return rekko_gif_ok;
     }
     const auto fail = [&](const std::string& reason) {
