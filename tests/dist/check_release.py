@@ -235,18 +235,21 @@ def check_program(path, version, release):
     stray = set(imports) - KNOWN_DLLS - MANIFEST_REDIRECTED
     c.expect(not stray, f"imports DLLs Windows may take from its folder: {sorted(stray)}")
 
-    fixed = pe.VS_FIXEDFILEINFO[0]
-    shown = about_box_version(fixed.FileVersionMS, fixed.FileVersionLS)
-    strings = {}
-    for info in pe.FileInfo[0]:
-        for table in getattr(info, "StringTable", []):
-            strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
-    print(f"  version: {shown}, FileVersion {strings.get('FileVersion')}, "
-          f"ProductVersion {strings.get('ProductVersion')}")
-    c.expect(shown == version, f"version resource {shown}, not {version}")
-    c.expect(strings.get("FileVersion") == version and strings.get("ProductVersion") == version,
-             "version texts differ from the version")
-    c.expect(strings.get("OriginalFilename") == name, "OriginalFilename is another program's")
+    if hasattr(pe, "VS_FIXEDFILEINFO"):
+        fixed = pe.VS_FIXEDFILEINFO[0]
+        shown = about_box_version(fixed.FileVersionMS, fixed.FileVersionLS)
+        strings = {}
+        for info in pe.FileInfo[0]:
+            for table in getattr(info, "StringTable", []):
+                strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
+        print(f"  version: {shown}, FileVersion {strings.get('FileVersion')}, "
+              f"ProductVersion {strings.get('ProductVersion')}")
+        c.expect(shown == version, f"version resource {shown}, not {version}")
+        c.expect(strings.get("FileVersion") == version and
+                 strings.get("ProductVersion") == version, "version texts differ from the version")
+        c.expect(strings.get("OriginalFilename") == name, "OriginalFilename is another program's")
+    else:
+        c.expect(False, "no version resource")
 
     if name.lower() == "urekko.exe":
         check_icons(pe, c)
