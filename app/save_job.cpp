@@ -1,9 +1,6 @@
 #include "app/save_job.h"
 
-#include <new>
-
 #include "diag/require.h"
-#include "gif/failure_reason.h"
 
 save_job::~save_job() {
     finish();
@@ -38,23 +35,13 @@ void save_job::on_frame(uint32_t frame_number, uint32_t) {
 
 DWORD WINAPI save_job::thread_main(void* self) {
     save_job& job = *static_cast<save_job*>(self);
-    // Whatever goes wrong is a failed save, told on the window thread; an exception left to
-    // reach the top of this thread would end the program, and the recording with it.
-    const char* what = nullptr;
+    // The compilation tells its own failures, running out of memory included; anything else
+    // that reached the top of this thread would end the program, and the recording with it.
     try {
         job.succeeded = compile_capture(job.options_, &job, &job.reason);
-    } catch (const std::bad_alloc&) {
-        what = "out of memory";
     } catch (...) {
-        what = "the compilation failed";
-    }
-    if (what != nullptr) {
         job.succeeded = false;
-        try {
-            set_reason(&job.reason, job.options_.output, what);
-        } catch (...) {
-            job.reason.clear();
-        }
+        job.reason.clear();
     }
     return 0;
 }

@@ -228,6 +228,32 @@ TEST_F(recorder_save, a_window_destroyed_during_a_save_goes_once_the_gif_is_whol
     EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
 }
 
+TEST_F(recorder_save, the_end_of_the_session_waits_for_the_gif_and_tells_nobody) {
+    constexpr uint32_t lines = 8;
+    leave_long_recording(320, 240, lines);
+    message_box_watcher boxes;
+    EXPECT_NE(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), FALSE) << "idle: nothing to lose";
+    key(VK_F1);
+    ASSERT_EQ(recorder->state, state_saving);
+    EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), FALSE);
+    // Ending anyway: the process may go as soon as this returns, so the GIF is whole by then.
+    SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(recorder->state, state_idle);
+    expect_gif_of(lines);
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(recorder_save, a_recording_without_a_frame_gives_no_gif_and_says_so) {
+    leave_long_recording(320, 240, 0);
+    message_box_watcher boxes;
+    key(VK_F1);
+    ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }));
+    EXPECT_EQ(recorder->state, state_idle);
+    EXPECT_TRUE(boxes.texts()[0].starts_with(std::wstring(text_gif_failed) + L"\n"))
+        << boxes.texts()[0];
+    EXPECT_FALSE(file_exists(recorder->capture_folder + L"out.gif"));
+}
+
 TEST_F(recorder_save, a_failed_save_keeps_the_frames_and_says_where) {
     // Rows: a recording stopped with F1; one whose grab failed, which is saved and then told.
     const bool grab_fails[] = {false, true};
