@@ -38,6 +38,10 @@ RECT client_rect_on_screen(HWND window) {
 }
 
 void rekko::track_capture_rect() {
+    // Minimized, the window frames nothing; a recording goes on with the area it last framed.
+    if (IsIconic(handle)) {
+        return;
+    }
     const RECT area = client_rect_on_screen(handle);
     const std::lock_guard<std::mutex> hold(capture_rect_lock);
     capture_rect = area;

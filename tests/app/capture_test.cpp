@@ -419,6 +419,26 @@ TEST_F(capture_test, a_grab_that_fails_part_way_keeps_what_was_recorded_as_the_g
     }
 }
 
+TEST_F(capture_test, a_recording_minimized_anyway_goes_on_recording_the_area) {
+    recorder_.settings.max_fps = 20;
+    recorder_.start_capture(state_recording);
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; }));
+    // The system's minimize, as a click on the taskbar button sends it.
+    SendMessageW(recorder_.handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(IsIconic(recorder_.handle));
+    const uint64_t minimized_at = recorder_.tick_count;
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= minimized_at + 6; }));
+    ShowWindow(recorder_.handle, SW_RESTORE);
+    recorder_.stop_capture(true);
+
+    // Every frame shows the backdrop, the frame line of the first grabs aside.
+    for (const index_entry& entry : read_index()) {
+        std::set<COLORREF> colours = colours_of(entry.name);
+        colours.erase(RGB(0, 255, 0));
+        EXPECT_EQ(colours, std::set<COLORREF>{still_colour}) << entry.name;
+    }
+}
+
 TEST_F(capture_test, a_frame_file_that_cannot_be_created_fails_the_capture) {
     // A folder of that name stands where the first frame goes.
     CreateDirectoryW(capture_path("frame-0000.bmp").c_str(), nullptr);
