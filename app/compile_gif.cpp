@@ -48,26 +48,29 @@ void rekko::finish_save(bool interactive) {
             cleanup_capture_folder();
         }
     }
+    // Taken now: a message box lets the user start the next recording, and its save, before
+    // it is closed.
+    const bool capture_failed_too = tell_capture_failed;
+    const bool close = close_after_save;
+    tell_capture_failed = false;
+    close_after_save = false;
+    std::wstring gif_failed = text_gif_failed;
+    if (!save.reason.empty()) {
+        gif_failed += L"\n" + utf8_to_wide(save.reason);
+    }
+    gif_failed += L"\nThe frames are kept in " + capture_folder;
+
     state = state_idle;
     update_status();
     ShutdownBlockReasonDestroy(handle);
     // Told once the recorder is Idle again, so no box stands in front of a capture.
-    if (interactive && tell_capture_failed) {
+    if (interactive && capture_failed_too) {
         show_error_message(text_capture_failed);
     }
     if (interactive && !made) {
-        std::wstring text = text_gif_failed;
-        if (!save.reason.empty()) {
-            text += L"\n" + utf8_to_wide(save.reason);
-        }
-        text += L"\nThe frames are kept in " + capture_folder;
-        show_error_message(text.c_str());
+        show_error_message(gif_failed.c_str());
     }
-    tell_capture_failed = false;
-    if (close_after_save) {
-        close_after_save = false;
-        if (!destroyed) {
-            DestroyWindow(handle);
-        }
+    if (close && !destroyed) {
+        DestroyWindow(handle);
     }
 }
