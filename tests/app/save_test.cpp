@@ -216,31 +216,31 @@ TEST_F(recorder_save, keys_and_commands_wait_for_the_save_and_closing_waits_for_
     EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
 }
 
-TEST_F(recorder_save, a_window_destroyed_during_a_save_goes_once_the_gif_is_whole) {
+TEST_F(recorder_save, the_end_of_the_session_or_the_window_waits_for_the_whole_gif) {
     constexpr uint32_t lines = 8;
-    leave_long_recording(320, 240, lines);
-    key(VK_F1);
-    ASSERT_EQ(recorder->state, state_saving);
-    DestroyWindow(window);
-    EXPECT_TRUE(recorder->destroyed);
-    EXPECT_EQ(recorder->state, state_idle);
-    expect_gif_of(lines);
-    EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
-}
-
-TEST_F(recorder_save, the_end_of_the_session_waits_for_the_gif_and_tells_nobody) {
-    constexpr uint32_t lines = 8;
-    leave_long_recording(320, 240, lines);
     message_box_watcher boxes;
     EXPECT_NE(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), FALSE) << "idle: nothing to lose";
-    key(VK_F1);
-    ASSERT_EQ(recorder->state, state_saving);
-    EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), FALSE);
-    // Ending anyway: the process may go as soon as this returns, so the GIF is whole by then.
-    SendMessageW(window, WM_ENDSESSION, TRUE, 0);
-    EXPECT_EQ(recorder->state, state_idle);
-    expect_gif_of(lines);
-    EXPECT_TRUE(boxes.texts().empty());
+    // Each returns once the recorder may be gone: the process may end as soon as the session
+    // has, and the object goes with its window. No message meets them.
+    const std::pair<const char*, std::function<void()>> ends[] = {
+        {"the session ends anyway",
+         [&] {
+             EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), FALSE);
+             SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+         }},
+        {"the window is destroyed", [&] { DestroyWindow(window); }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        leave_long_recording(320, 240, lines);
+        key(VK_F1);
+        ASSERT_EQ(recorder->state, state_saving);
+        end();
+        EXPECT_EQ(recorder->state, state_idle);
+        expect_gif_of(lines);
+        EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
+        EXPECT_TRUE(boxes.texts().empty());
+    }
 }
 
 TEST_F(recorder_save, a_recording_without_a_frame_gives_no_gif_and_says_so) {

@@ -32,14 +32,13 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/../../tools/recorder-drive.sh"
 
-# Like wait_for, polling once a second: for waits of minutes.
+# wait_for, trying once a second: for waits of minutes.
 wait_long() {
-    limit=$(($(now_ms) + $1 * 1000))
-    shift
-    until "$@"; do
-        [ "$(now_ms)" -lt "$limit" ] || return 1
-        sleep 1
-    done
+    wait_step=1
+    wait_for "$@"
+    result=$?
+    wait_step=
+    return $result
 }
 
 # Samples the resident memory of Linux process $1 (the Wine process that runs the recorder)
