@@ -4,7 +4,8 @@
 # make dist: the release, build/dist/uRekko-VERSION-win64.zip.
 # make bench: record the bench capture folders once (X11 programs on a private Xvfb), run the
 #             compilation bench natively and the capture bench under Wine.
-.PHONY: all deps native native-asan windows windows-clang dist fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture clean
+# make soak:  a ten-minute recording under Wine with memory and objects sampled (SOAK_SECONDS).
+.PHONY: all deps native native-asan windows windows-clang dist fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture soak clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -77,6 +78,10 @@ bench-compile: native
 	build/native/bin/compile_bench $(BENCH_CAPTURES)/editor $(BENCH_CAPTURES)/desktop $(BENCH_CAPTURES)/notepad
 
 bench: bench-compile bench-capture
+
+# Outside "make test": it takes ten minutes and then the save.
+soak: windows
+	sh tests/soak/recorder_soak.sh build/windows/bin/uRekko.exe build/windows/bin/process_counts.exe
 
 clean:
 	rm -rf build
