@@ -36,6 +36,7 @@ bool rekko::compile_gif() {
     options.height = capture_height;
     options.depth = settings.palette;
     options.dither = settings.dither;
+    options.compact = settings.compact;
     options.expected_frames = static_cast<uint32_t>(frames_written);
     options.output = capture_folder + L"out.gif";
     caption_progress progress(handle);

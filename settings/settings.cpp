@@ -30,6 +30,7 @@ rekko_settings::rekko_settings() {
     items.add_item("window_rect", new ini_rect(&window_rect));
     items.add_item("countdown", new ini_common(&countdown, ini_form::automatic));
     items.add_item("lazy_cleanup", new ini_common(&lazy_cleanup));
+    items.add_item("compact", new ini_optional(new ini_common(&compact)));
 }
 
 void rekko_settings::load_settings() {

@@ -10,7 +10,12 @@
 //   countdown                                          3
 //   lazy_cleanup                                       0
 //
-// Every key is padded with blanks to 50 bytes plus one, every line ends in CR LF.
+// Every key is padded with blanks to 50 bytes plus one, every line ends in CR LF. A last line
+//
+//   compact                                            1
+//
+// follows only when the file had the key or compact is on, so files of those who never use it
+// keep their bytes.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +47,7 @@ class rekko_settings {
     uint32_t palette = 8;    // colour-table depth in bits, 1 to 8
     uint32_t countdown = 3;  // seconds before a recording starts
     bool lazy_cleanup = false;
+    bool compact = false;  // the recorder's GIF is the smaller stream of rekko-gif --compact
     std::wstring ini_folder;
     std::wstring ini_path;  // ini_folder followed by "uRekko.ini"
     ini_file items;
