@@ -47,6 +47,10 @@ void rekko_settings::load_settings() {
     } else if (palette > max_palette_bits) {
         palette = max_palette_bits;
     }
+    // The platform would read the path only up to the NUL: a folder nobody named.
+    if (work_folder.find(L'\0') != std::wstring::npos) {
+        work_folder.clear();
+    }
     if (!has_usable_area(window_rect) || !meets_a_monitor(window_rect)) {
         window_rect = default_window_rect;
     }

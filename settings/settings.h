@@ -41,7 +41,8 @@ class rekko_settings {
     void save_settings();
 
     rect32 window_rect{0, 0, 0, 0};  // outer window rectangle, screen pixels
-    std::wstring work_folder;        // capture folder; empty: "Capture" in the ini folder
+    std::wstring work_folder;        // capture folder; empty (also for one holding a NUL):
+                                     // "Capture" in the ini folder
     uint32_t max_fps = 100;          // frame-rate cap, frames per second, at least 1
     bool dither = false;
     uint32_t palette = 8;    // colour-table depth in bits, 1 to 8

@@ -161,6 +161,17 @@ TEST_F(settings_test, compact_is_written_back_only_when_the_file_had_it_or_it_is
     }
 }
 
+TEST_F(settings_test, a_work_folder_holding_a_nul_is_the_default_folder) {
+    // Read up to the NUL, the value would name another folder, and be saved as that.
+    rekko_settings s;
+    load(s, "work_folder C:\\Users\\a\0b\r\nmax_fps 30\r\n"s);
+    EXPECT_EQ(s.work_folder, L"");
+    EXPECT_EQ(s.max_fps, 30u);
+    s.max_fps = 100;
+    s.save_settings();
+    EXPECT_EQ(read_text(s.ini_path), default_file);
+}
+
 TEST_F(settings_test, bounds_and_the_window_rectangle_are_enforced_on_load) {
     struct {
         const char* line;

@@ -1,5 +1,6 @@
 #include "tools/rekko-gif/rekko_gif.h"
 
+#include "fs/path.h"
 #include "gif/capture_format.h"
 #include "gif/compile.h"
 #include "gif/failure_reason.h"
@@ -77,10 +78,12 @@ bool check_first_frame(const std::wstring& path, rekko_gif_arguments& args, std:
     return frame.holds_pixels(static_cast<uint64_t>(args.width) * args.height * 4, &reason);
 }
 
-// A slip of -o must not overwrite the index or a frame file with the GIF.
+// A slip of -o must not overwrite the index or a frame file with the GIF. The name is the one
+// Windows writes, without the dots and spaces that end it.
 bool names_capture_file(const std::wstring& output) {
     const size_t slash = output.find_last_of(L"\\/");
-    std::wstring name = output.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    std::wstring name(trim_name_end(
+        std::wstring_view(output).substr(slash == std::wstring::npos ? 0 : slash + 1)));
     for (wchar_t& c : name) {
         c = (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
     }
