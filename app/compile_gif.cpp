@@ -31,6 +31,7 @@ bool rekko::start_save() {
     options.height = capture_height;
     options.depth = settings.palette;
     options.dither = settings.dither;
+    options.compact = settings.compact;
     options.expected_frames = static_cast<uint32_t>(frames_written);
     options.output = capture_folder + L"out.gif";
     return save.start(options);

@@ -16,6 +16,7 @@
 #include "settings/ini_file.h"
 #include "tests/app/recorder_fixture.h"
 #include "tests/compile/capture_fixture.h"
+#include "tests/compile/run_program.h"
 #include "tests/win/backdrop.h"
 #include "tests/win/moving_cursor.h"
 #include "text/text.h"
@@ -330,6 +331,48 @@ TEST_F(capture_test, the_gif_has_the_size_the_frames_were_taken_with_after_a_res
     EXPECT_EQ(bytes[8] | bytes[9] << 8, client.bottom);
     EXPECT_EQ(bytes[gif.size() - 1], 0x3B);  // the trailer: every frame was encoded
     EXPECT_EQ(capture_folder_names(), std::set<std::string>{"out.gif"});
+}
+
+TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_gif_compact) {
+    write_text_file(root_ + L"uRekko.ini", "max_fps 10\ncompact 1\nlazy_cleanup 1\n");
+    recorder_.settings.load_settings();
+    ASSERT_TRUE(recorder_.settings.compact);
+    // The cursor moves over the still backdrop, so later frames change only around it.
+    RECT client;
+    GetClientRect(recorder_.handle, &client);
+    POINT at{client.right / 4, client.bottom / 4};
+    ClientToScreen(recorder_.handle, &at);
+    SetCursorPos(at.x, at.y);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    recorder_.start_capture(state_recording);
+    for (int move = 1; move <= 3; ++move) {
+        const uint64_t ticks = recorder_.tick_count;
+        ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }));
+        SetCursorPos(at.x + 40 * move, at.y + 25 * move);
+    }
+    const uint64_t ticks = recorder_.tick_count;
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }));
+    recorder_.stop_capture(false);
+    ASSERT_TRUE(pump_until([&] { return recorder_.state == state_idle; }));
+    ASSERT_GE(read_index().size(), 3u);
+    const std::string recorded = read_capture_file("out.gif");
+    ASSERT_FALSE(recorded.empty());
+
+    const auto compiled = [&](std::vector<std::string> options) {
+        const std::wstring output = root_ + L"compiled.gif";
+        options.insert(options.end(),
+                       {"-o", wide_to_utf8(output), wide_to_utf8(recorder_.capture_folder)});
+        const program_result run = run_program(built_program("rekko-gif"), options, root_);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        std::string bytes;
+        read_whole_file(output, bytes, 1u << 30, nullptr);
+        return bytes;
+    };
+    // Compared whole, but only the sizes are worth printing.
+    const std::string compact = compiled({"--compact"});
+    const std::string plain = compiled({});
+    EXPECT_TRUE(recorded == compact) << recorded.size() << " bytes, --compact " << compact.size();
+    EXPECT_TRUE(recorded != plain) << "the recorder's own stream, " << plain.size() << " bytes";
 }
 
 TEST_F(capture_test, profiling_grabs_and_writes_nothing) {
