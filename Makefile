@@ -62,7 +62,13 @@ test-windows: windows windows-clang dist
 	    $(WINE_ENV) ctest --preset windows -j $(JOBS) && \
 	    $(WINE_ENV) ctest --preset windows-clang'
 
-test: test-native test-fuzz test-windows
+# The folders build on the layers below them only (HACKING.md), from the include lines and from
+# the object files of both builds.
+.PHONY: test-layers
+test-layers: native windows
+	tools/check-layers.py build/native build/windows
+
+test: test-layers test-native test-fuzz test-windows
 
 run: windows
 	tools/demo.sh build/windows/bin/uRekko.exe

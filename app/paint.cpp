@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "diag/require.h"
+#include "text/require.h"
 
 namespace {
 

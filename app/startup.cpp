@@ -9,9 +9,9 @@
 
 #include "app/program_file.h"
 #include "app/rekko.h"
-#include "diag/require.h"
 #include "fs/folder.h"
 #include "fs/path.h"
+#include "text/require.h"
 
 namespace {
 

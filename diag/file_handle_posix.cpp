@@ -14,7 +14,7 @@
 #include <cerrno>
 
 #include "diag/file_handle.h"
-#include "diag/require.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {

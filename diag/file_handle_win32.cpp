@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include "diag/file_handle.h"
-#include "diag/require.h"
 #include "fs/path.h"
+#include "text/require.h"
 #include "text/text.h"
 
 static_assert(file_access::generic_read == GENERIC_READ);

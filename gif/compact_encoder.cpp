@@ -26,12 +26,12 @@
 
 #include <cstring>
 
-#include "diag/require.h"
 #include "gif/colour_tree.h"
 #include "gif/frame_mapping.h"
 #include "gif/gif_blocks.h"
 #include "gif/lzw_coder.h"
 #include "gif/pixel_word.h"
+#include "text/require.h"
 
 namespace {
 

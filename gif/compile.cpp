@@ -6,7 +6,6 @@
 
 #include "diag/file_handle.h"
 #include "diag/logger.h"
-#include "diag/require.h"
 #include "gif/capture_format.h"
 #include "gif/compact_encoder.h"
 #include "gif/failure_reason.h"
@@ -17,6 +16,7 @@
 #include "gif/sink_block.h"
 #include "gif/staged_file.h"
 #include "settings/ini_file.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {

@@ -22,12 +22,12 @@
 //
 // (The codes of the sub-block, 3 bits each: clear 4, index 1, index 1, clear 4, end 5.)
 
-#include "diag/require.h"
 #include "gif/colour_tree.h"
 #include "gif/frame_mapping.h"
 #include "gif/gif_blocks.h"
 #include "gif/gif_encoder.h"
 #include "gif/lzw_coder.h"
+#include "text/require.h"
 
 bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint64_t height) {
     REQUIRE(encoder.sink == nullptr);

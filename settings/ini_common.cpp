@@ -1,8 +1,8 @@
 // ini_common: booleans, integers and byte strings. Numbers are read with the C library's scanf
 // conversions, so a value is accepted exactly when scanf would accept it, and only when the
 // conversion consumed the whole text.
-#include "diag/require.h"
 #include "settings/ini_item.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "settings/settings.h"
 
 #include "diag/api_error.h"
-#include "diag/require.h"
 #include "settings/write_whole_file.h"
+#include "text/require.h"
 
 namespace {
 

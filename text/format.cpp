@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "diag/require.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "diag/require.h"
+#include "text/require.h"
 #include "toolkit/zel_window.h"
 
 void zel_window::subclass() {

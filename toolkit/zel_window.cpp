@@ -4,7 +4,7 @@
 // sees (the few before it, such as WM_GETMINMAXINFO, get the platform's default processing).
 // The object must outlive its window and stay at one address while bound.
 #include "toolkit/zel_window.h"
-#include "diag/require.h"
+#include "text/require.h"
 
 namespace {
 
