@@ -135,7 +135,9 @@ bool rekko::prepare_capture_folder() {
 bool rekko::create_recorder_window() {
     const rect32& r = settings.window_rect;
     RECT outer{r.left, r.top, r.right, r.bottom};
-    if (!create(&outer)) {
+    // Layered for the colour key; topmost so the frame stays above what it records.
+    if (!create(&outer, rekko_title, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                WS_EX_LAYERED | WS_EX_TOPMOST)) {
         return false;
     }
     // Pure red is the colour key: the client area, painted in it, is see-through and
