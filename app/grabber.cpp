@@ -84,7 +84,7 @@ bool rekko::grab_frame() {
 
     // Whatever the copy does not reach (the screen's edge) stays a defined colour.
     if (width != capture_width || height != capture_height || !coverage.covers(area)) {
-        fill_all(target, RGB(1, 0, 0));
+        fill_all(target, painted_black);
     }
 
     cursor.read();
@@ -115,9 +115,12 @@ bool rekko::grab_frame() {
     }
     std::string& image = frame_images[slot];
     prepare_frame_image(image, view.bits.bmWidth, view.bits.bmHeight);
-    const int copied = GetDIBits(desktop.handle, target.bitmap, 0,
-                                 static_cast<UINT>(view.bits.bmHeight), image.data() + 54,
-                                 reinterpret_cast<BITMAPINFO*>(image.data() + 14), DIB_RGB_COLORS);
+    // The pixels follow the headers, which end with the info header that GetDIBits reads.
+    auto* info =
+        reinterpret_cast<BITMAPINFO*>(image.data() + bmp_header_bytes - sizeof(BITMAPINFOHEADER));
+    const int copied =
+        GetDIBits(desktop.handle, target.bitmap, 0, static_cast<UINT>(view.bits.bmHeight),
+                  image.data() + bmp_header_bytes, info, DIB_RGB_COLORS);
     desktop.release();
     // Pixels that were not read would be stored as a picture nobody saw.
     if (copied != view.bits.bmHeight) {

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "app/paint.h"
 #include "app/program_file.h"
 #include "app/rekko.h"
 #include "fs/folder.h"
@@ -140,9 +141,7 @@ bool rekko::create_recorder_window() {
                 WS_EX_LAYERED | WS_EX_TOPMOST)) {
         return false;
     }
-    // Pure red is the colour key: the client area, painted in it, is see-through and
-    // click-through.
-    SetLayeredWindowAttributes(handle, RGB(255, 0, 0), 0, LWA_COLORKEY);
+    SetLayeredWindowAttributes(handle, colour_key, 0, LWA_COLORKEY);
 
     // Each icon at the size the system shows it (which grows with the display scaling), where
     // LoadIconW would scale the 32-pixel picture. Loaded once and kept for the life of the
