@@ -42,7 +42,7 @@ void rekko::track_capture_rect() {
     capture_rect = area;
 }
 
-void rekko::start_capture(uint32_t mode) {
+void rekko::start_capture(recorder_state mode) {
     // A minimized window frames no area: nothing starts (a countdown that ended is over).
     if (IsIconic(handle)) {
         stop_capture(true);
@@ -91,10 +91,10 @@ void rekko::start_capture(uint32_t mode) {
     stop_requested = false;
     capture_failed = false;
 
-    if (mode == state_recording && !index_file.open(capture_folder + index_file_name)) {
+    if (mode == recorder_state::recording && !index_file.open(capture_folder + index_file_name)) {
         // Most likely another instance records into this folder: its files are not ours to
         // clean, so this start counts as no recording at all.
-        state = state_idle;
+        state = recorder_state::idle;
         stop_capture(true);
         show_error_message(text_index_refused);
         return;
@@ -113,7 +113,7 @@ void rekko::start_capture(uint32_t mode) {
 
 void rekko::stop_capture(bool discard) {
     // A save ends by itself (finish_save); nothing of the capture is left to stop.
-    if (state == state_saving) {
+    if (state == recorder_state::saving) {
         return;
     }
     stop_requested = true;
@@ -131,10 +131,10 @@ void rekko::stop_capture(bool discard) {
     }
     enable_minimize(handle, true);
 
-    if (state == state_recording) {
+    if (state == recorder_state::recording) {
         index_file.close();
         if (!discard) {
-            state = state_saving;
+            state = recorder_state::saving;
             if (start_save()) {
                 // Timer 16 shows the progress and collects the finished save.
                 SetTimer(handle, timer_capture, 10, nullptr);
@@ -150,6 +150,6 @@ void rekko::stop_capture(bool discard) {
         }
     }
     KillTimer(handle, timer_capture);
-    state = state_idle;
+    state = recorder_state::idle;
     update_status();
 }

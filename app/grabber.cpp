@@ -43,7 +43,7 @@ bool rekko::grab_until_stopped() {
         }
         const uint64_t ticks = ++tick_count;
         // Profiling grabs as fast as it can, up to 1000 grabs a second.
-        const uint64_t rate = state == state_recording ? settings.max_fps : 1000u;
+        const uint64_t rate = state == recorder_state::recording ? settings.max_fps : 1000u;
         // Each deadline comes from the start and the tick number, never from "now", so a slow
         // grab delays only the ticks up to the next one that is on time and nothing drifts.
         const uint64_t deadline_us = start_us + ticks * 1000000u / rate;
@@ -100,7 +100,7 @@ bool rekko::grab_frame() {
     const bool compared = grabbed_before;
     grabbed_before = true;
 
-    if (state != state_recording) {
+    if (state != recorder_state::recording) {
         return true;
     }
 

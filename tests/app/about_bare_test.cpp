@@ -13,6 +13,6 @@ TEST_F(recorder_without_resources, about_shows_nothing) {
     SendMessageW(window, WM_SYSCOMMAND, command_about, 0);
     pump_for(300);
     EXPECT_TRUE(boxes.texts().empty());
-    EXPECT_EQ(recorder->state, state_idle);
+    EXPECT_EQ(recorder->state, recorder_state::idle);
     EXPECT_EQ(window_text(window), std::wstring(rekko_title) + L"  -  F1 to record");
 }

@@ -84,7 +84,7 @@ class capture_test : public testing::Test {
     }
 
     void TearDown() override {
-        if (recorder_.state != state_idle) {
+        if (recorder_.state != recorder_state::idle) {
             recorder_.stop_capture(true);
         }
         recorder_.destroy();
@@ -146,7 +146,7 @@ class capture_test : public testing::Test {
     // messages meanwhile (the timer refreshes the caption); returns the microseconds from the
     // start to the stop.
     uint64_t record_ticks(
-        uint32_t mode, uint64_t ticks, const std::function<void()>& each_pump = [] {}) {
+        recorder_state mode, uint64_t ticks, const std::function<void()>& each_pump = [] {}) {
         const uint64_t start_us = clock_us();
         recorder_.start_capture(mode);
         EXPECT_EQ(recorder_.state, mode);
@@ -199,7 +199,7 @@ class capture_test : public testing::Test {
 
 TEST_F(capture_test, a_still_screen_gives_one_frame_lasting_the_whole_recording) {
     recorder_.settings.max_fps = 10;
-    const uint64_t recording_us = record_ticks(state_recording, 15);
+    const uint64_t recording_us = record_ticks(recorder_state::recording, 15);
 
     const std::vector<index_entry> index = read_index();
     ASSERT_GE(index.size(), 1u);
@@ -242,7 +242,7 @@ TEST_F(capture_test, a_changing_screen_gives_a_frame_per_grab_one_period_long) {
     // On a busy machine the test's thread may be too late for some grabs; those are left out.
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     moving_cursor scene({recorder_rect.left + 20, recorder_rect.top + 60}, 200);
-    record_ticks(state_recording, 25, [&] {
+    record_ticks(recorder_state::recording, 25, [&] {
         const uint64_t grabs = recorder_.tick_count;
         scene.follow(grabs, clock_us() + 20000 < recorder_.start_us + grabs * period_us);
     });
@@ -287,7 +287,7 @@ TEST_F(capture_test, the_cursor_is_drawn_into_the_frames_where_it_stands) {
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 
     // Moving the mouse over a still picture gives a new frame.
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 1; }));
     SetCursorPos(first_screen.x + 100, first_screen.y + 60);
     const uint64_t moved_at = recorder_.tick_count;
@@ -312,7 +312,7 @@ TEST_F(capture_test, the_gif_has_the_size_the_frames_were_taken_with_after_a_res
     recorder_.settings.lazy_cleanup = false;
     RECT client;
     GetClientRect(recorder_.handle, &client);
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; }));
     RECT outer;
     GetWindowRect(recorder_.handle, &outer);
@@ -320,7 +320,7 @@ TEST_F(capture_test, the_gif_has_the_size_the_frames_were_taken_with_after_a_res
                outer.bottom - outer.top - 20, TRUE);
     ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 4; }));
     recorder_.stop_capture(false);
-    ASSERT_TRUE(pump_until([&] { return recorder_.state == state_idle; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.state == recorder_state::idle; }));
 
     // Logical screen width and height, little-endian at bytes 6 and 8.
     const std::string gif = read_capture_file("out.gif");
@@ -344,7 +344,7 @@ TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_
     ClientToScreen(recorder_.handle, &at);
     SetCursorPos(at.x, at.y);
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     for (int move = 1; move <= 3; ++move) {
         const uint64_t ticks = recorder_.tick_count;
         ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }));
@@ -353,7 +353,7 @@ TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_
     const uint64_t ticks = recorder_.tick_count;
     ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }));
     recorder_.stop_capture(false);
-    ASSERT_TRUE(pump_until([&] { return recorder_.state == state_idle; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.state == recorder_state::idle; }));
     ASSERT_GE(read_index().size(), 3u);
     const std::string recorded = read_capture_file("out.gif");
     ASSERT_FALSE(recorded.empty());
@@ -378,16 +378,16 @@ TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_
 TEST_F(capture_test, profiling_grabs_and_writes_nothing) {
     recorder_.settings.max_fps = 10;  // not the profiling rate: profiling runs up to 1000 a second
     make_capture_file("out.gif");
-    const uint64_t profiling_us = record_ticks(state_profiling, 100);
+    const uint64_t profiling_us = record_ticks(recorder_state::profiling, 100);
 
     EXPECT_LT(profiling_us, 9000000u);
     EXPECT_EQ(recorder_.frames_written, 0u);
     EXPECT_EQ(capture_folder_names(), std::set<std::string>{"out.gif"});
-    EXPECT_EQ(recorder_.state, state_idle);
+    EXPECT_EQ(recorder_.state, recorder_state::idle);
 }
 
 TEST_F(capture_test, a_stop_before_the_first_grab_leaves_an_empty_index) {
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     recorder_.stop_capture(true);
     // Whether the grabber got to its first grab or not, the index never holds a line without a
     // name: empty, or one complete line.
@@ -404,7 +404,7 @@ TEST_F(capture_test, a_failed_screen_copy_stores_nothing_and_the_last_frame_runs
     copies_made = 0;
     recorder_.screen_copy = scripted_copy;
     recorder_.settings.max_fps = 20;
-    record_ticks(state_recording, 12);
+    record_ticks(recorder_state::recording, 12);
 
     const std::vector<index_entry> index = read_index();
     ASSERT_EQ(index.size(), 2u) << "copies that failed stored old pictures";
@@ -430,11 +430,11 @@ TEST_F(capture_test, a_grab_that_fails_part_way_keeps_what_was_recorded_as_the_g
         recorder_.screen_copy = scripted_copy;
         recorder_.settings.max_fps = 20;
         message_box_watcher boxes;
-        recorder_.start_capture(state_recording);
+        recorder_.start_capture(recorder_state::recording);
         ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }))
             << "the capture went on after the failure";
         EXPECT_EQ(boxes.texts()[0], text_capture_failed);
-        EXPECT_EQ(recorder_.state, state_idle);
+        EXPECT_EQ(recorder_.state, recorder_state::idle);
 
         // The two frames before the failure, listed, in a GIF; the second lasts until the
         // failure, as far as the index could still be written.
@@ -464,7 +464,7 @@ TEST_F(capture_test, a_grab_that_fails_part_way_keeps_what_was_recorded_as_the_g
 
 TEST_F(capture_test, a_recording_minimized_anyway_goes_on_recording_the_area) {
     recorder_.settings.max_fps = 20;
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; }));
     // The system's minimize, as a click on the taskbar button sends it.
     SendMessageW(recorder_.handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -485,7 +485,7 @@ TEST_F(capture_test, a_recording_minimized_anyway_goes_on_recording_the_area) {
 TEST_F(capture_test, a_frame_file_that_cannot_be_created_fails_the_capture) {
     // A folder of that name stands where the first frame goes.
     CreateDirectoryW(capture_path("frame-0000.bmp").c_str(), nullptr);
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     // No messages are dispatched: the window's timer would report the failure in a box.
     const DWORD start_ms = GetTickCount();
     while (!recorder_.capture_failed && GetTickCount() - start_ms < 30000) {
@@ -533,9 +533,9 @@ TEST_F(capture_test, a_start_refused_by_a_held_index_touches_nothing_of_the_othe
     ASSERT_TRUE(other.write("frame-0000.bmp", 14));
 
     message_box_watcher boxes;
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{text_index_refused});
-    EXPECT_EQ(recorder_.state, state_idle);
+    EXPECT_EQ(recorder_.state, recorder_state::idle);
     EXPECT_EQ(recorder_.grabber_thread, nullptr);
     EXPECT_EQ(capture_folder_names(), (std::set<std::string>{"frame-0000.bmp", "index.txt"}));
     other.close();
@@ -544,10 +544,10 @@ TEST_F(capture_test, a_start_refused_by_a_held_index_touches_nothing_of_the_othe
 
 TEST_F(capture_test, lazy_clean_up_removes_the_last_recording_when_the_next_capture_starts) {
     recorder_.settings.max_fps = 10;
-    record_ticks(state_recording, 2);
+    record_ticks(recorder_state::recording, 2);
     EXPECT_EQ(capture_folder_names().count("frame-0000.bmp"), 1u);
     make_capture_file("frame-0005.bmp");
-    record_ticks(state_profiling, 2);
+    record_ticks(recorder_state::profiling, 2);
     EXPECT_EQ(capture_folder_names(), std::set<std::string>{});
 }
 

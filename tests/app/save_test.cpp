@@ -131,7 +131,7 @@ class recorder_save : public recorder_fixture {
         recorder->capture_width = width;
         recorder->capture_height = height;
         recorder->frames_written = lines;
-        recorder->state = state_recording;
+        recorder->state = recorder_state::recording;
     }
     void write_file(const std::string& name, const std::string& bytes) {
         write_text_file(recorder->capture_folder + utf8_to_wide(name), bytes);
@@ -139,7 +139,7 @@ class recorder_save : public recorder_fixture {
     // Lets a real capture run until the grabber has stored a frame file.
     void record_a_frame() {
         command(command_record_now);
-        ASSERT_EQ(recorder->state, state_recording);
+        ASSERT_EQ(recorder->state, recorder_state::recording);
         ASSERT_TRUE(pump_until([&] { return recorder->frames_written > 0; }));
     }
     void expect_gif_of(size_t frames) {
@@ -159,8 +159,8 @@ TEST_F(recorder_save, the_window_answers_another_process_all_through_a_long_save
 
     const DWORD start_ms = GetTickCount();
     key(VK_F1);
-    EXPECT_EQ(recorder->state, state_saving);
-    ASSERT_TRUE(pump_until([&] { return recorder->state == state_idle; }, 600000));
+    EXPECT_EQ(recorder->state, recorder_state::saving);
+    ASSERT_TRUE(pump_until([&] { return recorder->state == recorder_state::idle; }, 600000));
     const DWORD saved_ms = GetTickCount() - start_ms;
     other.stop();
 
@@ -196,12 +196,12 @@ TEST_F(recorder_save, keys_and_commands_wait_for_the_save_and_closing_waits_for_
     leave_long_recording(320, 240, lines);
     const std::string index = capture_file(L"index.txt");
     key(VK_F1);
-    ASSERT_EQ(recorder->state, state_saving);
+    ASSERT_EQ(recorder->state, recorder_state::saving);
     const std::vector<std::function<void()>> pokes = capture_controls(window);
     for (size_t i = 0; i < pokes.size(); ++i) {
         SCOPED_TRACE(i);
         pokes[i]();
-        EXPECT_EQ(recorder->state, state_saving);
+        EXPECT_EQ(recorder->state, recorder_state::saving);
         EXPECT_EQ(recorder->grabber_thread, nullptr);
         EXPECT_FALSE(IsIconic(window));
     }
@@ -211,7 +211,7 @@ TEST_F(recorder_save, keys_and_commands_wait_for_the_save_and_closing_waits_for_
     SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(recorder->destroyed);
     ASSERT_TRUE(pump_until([&] { return recorder->destroyed; }, 600000));
-    EXPECT_EQ(recorder->state, state_idle);
+    EXPECT_EQ(recorder->state, recorder_state::idle);
     expect_gif_of(lines);
     EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
 }
@@ -234,9 +234,9 @@ TEST_F(recorder_save, the_end_of_the_session_or_the_window_waits_for_the_whole_g
         SCOPED_TRACE(name);
         leave_long_recording(320, 240, lines);
         key(VK_F1);
-        ASSERT_EQ(recorder->state, state_saving);
+        ASSERT_EQ(recorder->state, recorder_state::saving);
         end();
-        EXPECT_EQ(recorder->state, state_idle);
+        EXPECT_EQ(recorder->state, recorder_state::idle);
         expect_gif_of(lines);
         EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
         EXPECT_TRUE(boxes.texts().empty());
@@ -248,7 +248,7 @@ TEST_F(recorder_save, a_recording_without_a_frame_gives_no_gif_and_says_so) {
     message_box_watcher boxes;
     key(VK_F1);
     ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }));
-    EXPECT_EQ(recorder->state, state_idle);
+    EXPECT_EQ(recorder->state, recorder_state::idle);
     EXPECT_TRUE(boxes.texts()[0].starts_with(std::wstring(text_gif_failed) + L"\n"))
         << boxes.texts()[0];
     EXPECT_FALSE(file_exists(recorder->capture_folder + L"out.gif"));
@@ -270,7 +270,7 @@ TEST_F(recorder_save, a_failed_save_keeps_the_frames_and_says_where) {
         }
         const size_t told = grab_failed ? 2 : 1;
         ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == told; }));
-        EXPECT_EQ(recorder->state, state_idle);
+        EXPECT_EQ(recorder->state, recorder_state::idle);
         const std::wstring gif_failed = boxes.texts().back();
         if (grab_failed) {
             EXPECT_EQ(boxes.texts()[0], text_capture_failed);

@@ -95,7 +95,7 @@ TEST_F(recorder_window, escape_when_idle_minimizes) {
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_TRUE(IsIconic(window));
     EXPECT_EQ(window_text(window), rekko_title);
-    EXPECT_EQ(recorder->state, state_idle);
+    EXPECT_EQ(recorder->state, recorder_state::idle);
 }
 
 TEST_F(recorder_window, arrow_keys_move_and_size_the_frame_one_pixel_at_a_time) {
@@ -165,7 +165,7 @@ TEST_F(recorder_window, hit_test_refuses_sizing_borders_while_not_idle) {
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, caption), HTCAPTION);
     recorder->settings.countdown = 30;
     SendMessageW(window, WM_KEYDOWN, VK_F1, 0);
-    ASSERT_EQ(recorder->state, state_countdown);
+    ASSERT_EQ(recorder->state, recorder_state::countdown);
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, right_border), HTBORDER);
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, caption), HTCAPTION);
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -175,18 +175,21 @@ TEST_F(recorder_window, hit_test_refuses_sizing_borders_while_not_idle) {
 TEST_F(recorder_window, caption_shows_countdown_recording_and_profiling) {
     const uint64_t second = 1000 * 1000;
     struct {
-        uint32_t state;
+        recorder_state state;
         int64_t started_us_ago;
         uint64_t ticks, frames;
         std::wstring expected;
     } cases[] = {
-        {state_recording, 2500 * 1000, 25, 25, L"Recording... 2.5 sec,  25 frames,  10.0 fps"},
-        {state_recording, 5 * second, 50, 1, L"Recording... 5.0 sec,  1 frames,  10.0 fps"},
-        {state_profiling, 2 * second, 1998, 0, L"Profiling... 999.0 fps"},
+        {recorder_state::recording, 2500 * 1000, 25, 25,
+         L"Recording... 2.5 sec,  25 frames,  10.0 fps"},
+        {recorder_state::recording, 5 * second, 50, 1,
+         L"Recording... 5.0 sec,  1 frames,  10.0 fps"},
+        {recorder_state::profiling, 2 * second, 1998, 0, L"Profiling... 999.0 fps"},
         // A start that the clock has not reached yet: no time has passed, no rate.
-        {state_recording, -int64_t(second), 0, 0, L"Recording... 0.0 sec,  0 frames,  0.0 fps"},
-        {state_profiling, -int64_t(second), 3, 0, L"Profiling... 0.0 fps"},
-        {7, 0, 0, 0, idle_caption},
+        {recorder_state::recording, -int64_t(second), 0, 0,
+         L"Recording... 0.0 sec,  0 frames,  0.0 fps"},
+        {recorder_state::profiling, -int64_t(second), 3, 0, L"Profiling... 0.0 fps"},
+        {static_cast<recorder_state>(7), 0, 0, 0, idle_caption},
     };
     for (auto& c : cases) {
         recorder->start_us = clock_us() - c.started_us_ago;
@@ -194,13 +197,13 @@ TEST_F(recorder_window, caption_shows_countdown_recording_and_profiling) {
         recorder->frames_written = c.frames;
         recorder->state = c.state;
         recorder->update_status();
-        recorder->state = state_idle;
+        recorder->state = recorder_state::idle;
         EXPECT_EQ(window_text(window), c.expected);
     }
-    recorder->state = state_countdown;
+    recorder->state = recorder_state::countdown;
     recorder->countdown_end_ms = GetTickCount() + 3000;
     recorder->update_status();
-    recorder->state = state_idle;
+    recorder->state = recorder_state::idle;
     EXPECT_EQ(window_text(window), L"Starting in 3.0 ...");
 }
 
@@ -220,7 +223,7 @@ TEST_F(recorder_window, about_shows_the_version_of_the_program_with_its_icon) {
     EXPECT_EQ(icon_pixels(shown), icon_pixels(program));
     EXPECT_NE(icon_pixels(shown), icon_pixels(LoadIconW(nullptr, IDI_HAND)));
     DestroyIcon(shown);
-    EXPECT_EQ(recorder->state, state_idle);
+    EXPECT_EQ(recorder->state, recorder_state::idle);
 }
 
 TEST(format_version, shows_the_parts_that_are_not_zero_at_the_end) {
