@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "diag/file_handle.h"
+#include "diag/whole_file.h"
 #include "gif/capture_format.h"
 #include "gif/frame_delays.h"
 #include "gif/frame_file.h"
-#include "settings/ini_file.h"
 #include "text/text.h"
 
 namespace {

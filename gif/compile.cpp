@@ -6,6 +6,7 @@
 
 #include "diag/file_handle.h"
 #include "diag/logger.h"
+#include "diag/whole_file.h"
 #include "gif/capture_format.h"
 #include "gif/compact_encoder.h"
 #include "gif/failure_reason.h"
@@ -15,7 +16,6 @@
 #include "gif/gif_file_writer.h"
 #include "gif/sink_block.h"
 #include "gif/staged_file.h"
-#include "settings/ini_file.h"
 #include "text/require.h"
 #include "text/text.h"
 

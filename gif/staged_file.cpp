@@ -1,7 +1,7 @@
 #include "gif/staged_file.h"
 
+#include "diag/replace_file.h"
 #include "gif/failure_reason.h"
-#include "settings/replace_file.h"
 #include "text/require.h"
 #include "text/text.h"
 

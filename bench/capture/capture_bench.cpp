@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "app/rekko.h"
+#include "diag/whole_file.h"
 #include "gif/capture_format.h"
 #include "gif/compile.h"
-#include "settings/ini_file.h"
 #include "tests/app/recorder_fixture.h"
 #include "tests/win/backdrop.h"
 #include "tests/win/moving_cursor.h"

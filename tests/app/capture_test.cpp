@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/rekko.h"
+#include "diag/whole_file.h"
 #include "gif/capture_format.h"
-#include "settings/ini_file.h"
 #include "tests/app/recorder_fixture.h"
 #include "tests/compile/capture_fixture.h"
 #include "tests/compile/run_program.h"
@@ -109,7 +109,7 @@ class capture_test : public testing::Test {
     // The whole file, or nothing when it cannot be read.
     std::string read_capture_file(const std::string& name) const {
         std::string bytes;
-        read_whole_file(capture_path(name), bytes, 1u << 30, nullptr);
+        read_whole_file(capture_path(name), bytes, 1u << 30);
         return bytes;
     }
 
@@ -365,7 +365,7 @@ TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_
         const program_result run = run_program(built_program("rekko-gif"), options, root_);
         EXPECT_EQ(run.exit_code, 0) << run.err;
         std::string bytes;
-        read_whole_file(output, bytes, 1u << 30, nullptr);
+        read_whole_file(output, bytes, 1u << 30);
         return bytes;
     };
     // Compared whole, but only the sizes are worth printing.

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "diag/file_handle.h"
-#include "settings/replace_file.h"
+#include "diag/replace_file.h"
+#include "diag/whole_file.h"
 #include "settings/settings.h"
 #include "tests/settings/temp_folder.h"
 

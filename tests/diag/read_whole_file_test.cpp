@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "diag/file_handle.h"
-#include "settings/ini_file.h"
+#include "diag/whole_file.h"
 #include "tests/settings/temp_folder.h"
 #include "text/text.h"
 
@@ -39,22 +39,24 @@ std::string bytes(size_t count) {
 
 }  // namespace
 
-TEST(read_whole_file, reads_up_to_the_limit_and_refuses_one_byte_more) {
+TEST(read_whole_file, reads_up_to_the_limit_and_refuses_one_byte_more_saying_so) {
     temp_folder dir("rwf-limit");
     const std::wstring exact = dir.write("exact.ini", bytes(8192));
     const std::wstring over = dir.write("over.ini", bytes(8193));
-    logger_ref ref;
 
     std::string content = "old";
-    EXPECT_TRUE(read_whole_file(exact, content, 8192, ref.log));
+    api_error failure;
+    failure.set("Earlier", 1, nullptr);
+    EXPECT_TRUE(read_whole_file(exact, content, 8192, &failure));
     EXPECT_EQ(content, bytes(8192));
-    EXPECT_TRUE(ref.log->lines.empty());
+    EXPECT_EQ(failure.operation, "") << "a read that worked leaves no reason";
 
     content = "old";
-    EXPECT_FALSE(read_whole_file(over, content, 8192, ref.log));
+    EXPECT_FALSE(read_whole_file(over, content, 8192, &failure));
     EXPECT_EQ(content, "old");
-    ASSERT_EQ(ref.log->lines.size(), 1u);
-    EXPECT_EQ(ref.log->lines[0], "File [" + wide_to_utf8(over) + "] is too big, 8193 bytes\n");
+    EXPECT_EQ(failure.operation, "CheckFileSize");
+    EXPECT_EQ(failure.code, no_system_code);
+    EXPECT_EQ(failure.details, "File [" + wide_to_utf8(over) + "] is too big, 8193 bytes");
 }
 
 TEST(read_whole_file, an_empty_file_is_an_empty_text) {
@@ -64,23 +66,35 @@ TEST(read_whole_file, an_empty_file_is_an_empty_text) {
     EXPECT_EQ(content, "");
 }
 
-TEST(read_whole_file, a_missing_or_locked_file_fails_with_the_open_reported) {
+TEST(read_whole_file, a_missing_or_locked_file_fails_with_the_open_as_the_reason) {
     temp_folder dir("rwf-fail");
     const std::wstring locked = dir.write("locked.ini", "max_fps 30\r\n");
     file_handle holder;
     ASSERT_TRUE(holder.open(locked, generic_read | generic_write, share_none, open_existing, 0));
-    logger_ref ref;
 
     for (const std::wstring& path : {dir.path_of("missing.ini"), locked}) {
         std::string content = "old";
-        EXPECT_FALSE(read_whole_file(path, content, 8192, ref.log));
+        api_error failure;
+        EXPECT_FALSE(read_whole_file(path, content, 8192, &failure));
         EXPECT_EQ(content, "old");
+        EXPECT_EQ(failure.operation, "CreateFile") << wide_to_utf8(path);
+        EXPECT_NE(failure.code, 0u) << wide_to_utf8(path);
     }
-    ASSERT_EQ(ref.log->lines.size(), 2u);
-    for (const std::string& line : ref.log->lines) {
-        EXPECT_EQ(line.rfind("CreateFile() failed with ", 0), 0u) << line;
-    }
-    // Without a logger the same failures go to the shared null logger.
     std::string content;
-    EXPECT_FALSE(read_whole_file(locked, content, 8192));
+    EXPECT_FALSE(read_whole_file(locked, content, 8192)) << "the same without a reason";
+}
+
+// The form that describes the failure to a logger: the failed call's record as text, a file
+// over the limit as its own line.
+TEST(read_whole_file, to_a_logger_prints_the_failed_call_or_the_size_line) {
+    temp_folder dir("rwf-logger");
+    const std::wstring over = dir.write("over.ini", bytes(10));
+    logger_ref ref;
+    std::string content = "old";
+    EXPECT_FALSE(read_whole_file(dir.path_of("missing.ini"), content, 8192, ref.log));
+    EXPECT_FALSE(read_whole_file(over, content, 9, ref.log));
+    EXPECT_EQ(content, "old");
+    ASSERT_EQ(ref.log->lines.size(), 2u);
+    EXPECT_EQ(ref.log->lines[0].rfind("CreateFile() failed with 2, ", 0), 0u) << ref.log->lines[0];
+    EXPECT_EQ(ref.log->lines[1], "File [" + wide_to_utf8(over) + "] is too big, 10 bytes\n");
 }
