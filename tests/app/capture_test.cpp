@@ -32,6 +32,29 @@ struct index_entry {
     uint64_t duration_us;
 };
 
+// The rectangle the cursor shown now covers when its hot spot stands at `at`.
+RECT shown_cursor_box(POINT at) {
+    CURSORINFO shown{};
+    shown.cbSize = sizeof shown;
+    GetCursorInfo(&shown);
+    ICONINFO info{};
+    if (!GetIconInfo(shown.hCursor, &info)) {
+        ADD_FAILURE() << "no cursor shown";
+        return {};
+    }
+    BITMAP mask{};
+    GetObjectW(info.hbmMask, sizeof mask, &mask);
+    // A monochrome cursor's mask holds its AND and XOR halves one above the other.
+    const LONG height = info.hbmColor != nullptr ? mask.bmHeight : mask.bmHeight / 2;
+    if (info.hbmColor != nullptr) {
+        DeleteObject(info.hbmColor);
+    }
+    DeleteObject(info.hbmMask);
+    const LONG left = at.x - static_cast<LONG>(info.xHotspot);
+    const LONG top = at.y - static_cast<LONG>(info.yHotspot);
+    return {left, top, left + mask.bmWidth, top + height};
+}
+
 // A scene told copy by copy, put in the place of the grabber's screen copy: each copy paints
 // a colour over the whole grab, fails as the screen of a locked desktop does (the bitmap keeps
 // what it held), throws, or makes the index unwritable before it paints.
@@ -70,7 +93,6 @@ BOOL WINAPI scripted_copy(HDC target, int x, int y, int width, int height, HDC, 
 class capture_test : public testing::Test {
   protected:
     void SetUp() override {
-        root_ = make_test_folder();
         ASSERT_TRUE(recorder_.init(root_));
         recorder_.settings.countdown = 0;
         recorder_.settings.lazy_cleanup = true;  // the files stay for the test to read
@@ -80,7 +102,8 @@ class capture_test : public testing::Test {
         ASSERT_TRUE(recorder_.create_recorder_window());
         SetCursorPos(5, 5);
         // The area shows the backdrop once the recorder has painted its colour key.
-        ASSERT_TRUE(pump_until([&] { return screen_pixel_at_centre() == still_colour; }));
+        ASSERT_TRUE(pump_until([&] { return screen_pixel_at_centre() == still_colour; }))
+            << "the recorder's area does not show the backdrop";
     }
 
     void TearDown() override {
@@ -88,7 +111,6 @@ class capture_test : public testing::Test {
             recorder_.stop_capture(true);
         }
         recorder_.destroy();
-        remove_tree(root_);
     }
 
     COLORREF screen_pixel_at_centre() {
@@ -153,7 +175,8 @@ class capture_test : public testing::Test {
         EXPECT_TRUE(pump_until([&] {
             each_pump();
             return recorder_.tick_count >= ticks;
-        }));
+        })) << "the grabber did not reach "
+            << ticks << " grabs";
         recorder_.stop_capture(true);
         return clock_us() - start_us;
     }
@@ -191,7 +214,9 @@ class capture_test : public testing::Test {
         return colours;
     }
 
-    std::wstring root_;
+    const std::unique_ptr<watchdog> deadline_ = test_deadline(std::chrono::seconds(180));
+    temp_folder dir_{"capture"};
+    const std::wstring root_ = dir_.folder();
     backdrop backdrop_{{recorder_rect.left - 40, recorder_rect.top - 40, recorder_rect.right + 40,
                         recorder_rect.bottom + 40}};
     rekko recorder_;
@@ -288,21 +313,23 @@ TEST_F(capture_test, the_cursor_is_drawn_into_the_frames_where_it_stands) {
 
     // Moving the mouse over a still picture gives a new frame.
     recorder_.start_capture(recorder_state::recording);
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 1; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 1; })) << "no first grab";
     SetCursorPos(first_screen.x + 100, first_screen.y + 60);
     const uint64_t moved_at = recorder_.tick_count;
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= moved_at + 2; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= moved_at + 2; }))
+        << "no grabs after the move";
     recorder_.stop_capture(true);
     const std::vector<index_entry> index = read_index();
     ASSERT_GE(index.size(), 2u);
 
+    // The cursor's picture, placed by its hot spot: every pixel it changed lies in it.
     const POINT places[2] = {first, {first.x + 100, first.y + 60}};
     for (size_t n = 0; n < 2; ++n) {
+        const RECT box = shown_cursor_box(places[n]);
         const std::vector<POINT> cursor = pixels_unlike(index[n].name, still_colour);
         EXPECT_GE(cursor.size(), 20u) << index[n].name;
         for (const POINT& p : cursor) {
-            EXPECT_LE(std::abs(p.x - places[n].x), 32) << index[n].name;
-            EXPECT_LE(std::abs(p.y - places[n].y), 32) << index[n].name;
+            EXPECT_TRUE(PtInRect(&box, p)) << index[n].name << ": " << p.x << "," << p.y;
         }
     }
 }
@@ -313,14 +340,16 @@ TEST_F(capture_test, the_gif_has_the_size_the_frames_were_taken_with_after_a_res
     RECT client;
     GetClientRect(recorder_.handle, &client);
     recorder_.start_capture(recorder_state::recording);
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; })) << "no grabs";
     RECT outer;
     GetWindowRect(recorder_.handle, &outer);
     MoveWindow(recorder_.handle, outer.left, outer.top, outer.right - outer.left + 30,
                outer.bottom - outer.top - 20, TRUE);
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 4; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 4; }))
+        << "no grabs after the resize";
     recorder_.stop_capture(false);
-    ASSERT_TRUE(pump_until([&] { return recorder_.state == recorder_state::idle; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.state == recorder_state::idle; }))
+        << "the save did not end";
 
     // Logical screen width and height, little-endian at bytes 6 and 8.
     const std::string gif = read_capture_file("out.gif");
@@ -347,13 +376,16 @@ TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_
     recorder_.start_capture(recorder_state::recording);
     for (int move = 1; move <= 3; ++move) {
         const uint64_t ticks = recorder_.tick_count;
-        ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }));
+        ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }))
+            << "no grabs after move " << move;
         SetCursorPos(at.x + 40 * move, at.y + 25 * move);
     }
     const uint64_t ticks = recorder_.tick_count;
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }))
+        << "no grabs after the last move";
     recorder_.stop_capture(false);
-    ASSERT_TRUE(pump_until([&] { return recorder_.state == recorder_state::idle; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.state == recorder_state::idle; }))
+        << "the save did not end";
     ASSERT_GE(read_index().size(), 3u);
     const std::string recorded = read_capture_file("out.gif");
     ASSERT_FALSE(recorded.empty());
@@ -376,11 +408,13 @@ TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_
 }
 
 TEST_F(capture_test, profiling_grabs_and_writes_nothing) {
-    recorder_.settings.max_fps = 10;  // not the profiling rate: profiling runs up to 1000 a second
+    // Not the profiling rate: at 1 a second, 30 grabs would take 29 s; profiling runs up to 1000
+    // a second.
+    recorder_.settings.max_fps = 1;
     make_capture_file("out.gif");
-    const uint64_t profiling_us = record_ticks(recorder_state::profiling, 100);
+    const uint64_t profiling_us = record_ticks(recorder_state::profiling, 30);
 
-    EXPECT_LT(profiling_us, 9000000u);
+    EXPECT_LT(profiling_us, 10000000u);
     EXPECT_EQ(recorder_.frames_written, 0u);
     EXPECT_EQ(capture_folder_names(), std::set<std::string>{"out.gif"});
     EXPECT_EQ(recorder_.state, recorder_state::idle);
@@ -432,7 +466,7 @@ TEST_F(capture_test, a_grab_that_fails_part_way_keeps_what_was_recorded_as_the_g
         message_box_watcher boxes;
         recorder_.start_capture(recorder_state::recording);
         ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }))
-            << "the capture went on after the failure";
+            << "the failure was not told: the capture went on";
         EXPECT_EQ(boxes.texts()[0], text_capture_failed);
         EXPECT_EQ(recorder_.state, recorder_state::idle);
 
@@ -465,19 +499,23 @@ TEST_F(capture_test, a_grab_that_fails_part_way_keeps_what_was_recorded_as_the_g
 TEST_F(capture_test, a_recording_minimized_anyway_goes_on_recording_the_area) {
     recorder_.settings.max_fps = 20;
     recorder_.start_capture(recorder_state::recording);
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; })) << "no grabs";
     // The system's minimize, as a click on the taskbar button sends it.
     SendMessageW(recorder_.handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(IsIconic(recorder_.handle));
     const uint64_t minimized_at = recorder_.tick_count;
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= minimized_at + 6; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= minimized_at + 6; }))
+        << "no grabs while minimized";
     ShowWindow(recorder_.handle, SW_RESTORE);
     recorder_.stop_capture(true);
 
-    // Every frame shows the backdrop, the frame line of the first grabs aside.
+    // Every frame shows the backdrop; only grabs from before the minimize may hold the frame
+    // line, which the first grabs can catch (see the still-screen test).
     for (const index_entry& entry : read_index()) {
         std::set<COLORREF> colours = colours_of(entry.name);
-        colours.erase(RGB(0, 255, 0));
+        if (std::stoull(entry.name.substr(6)) < minimized_at) {
+            colours.erase(RGB(0, 255, 0));
+        }
         EXPECT_EQ(colours, std::set<COLORREF>{still_colour}) << entry.name;
     }
 }
@@ -491,7 +529,7 @@ TEST_F(capture_test, a_frame_file_that_cannot_be_created_fails_the_capture) {
     while (!recorder_.capture_failed && GetTickCount() - start_ms < 30000) {
         Sleep(5);
     }
-    EXPECT_TRUE(recorder_.capture_failed);
+    EXPECT_TRUE(recorder_.capture_failed) << "the grabber did not fail within 30 s";
     recorder_.stop_capture(true);
     EXPECT_EQ(recorder_.frames_written, 0u);
     EXPECT_EQ(read_capture_file("index.txt"), "");

@@ -102,6 +102,9 @@ class pinger {
 
 class recorder_save : public recorder_fixture {
   protected:
+    // Two saves of frames of noise may take minutes on a busy machine.
+    recorder_save() { test_limit = std::chrono::seconds(900); }
+
     void key(WPARAM virtual_key) { SendMessageW(window, WM_KEYDOWN, virtual_key, 0); }
     void command(uint16_t id) { SendMessageW(window, WM_COMMAND, id, 0); }
     std::vector<std::wstring> capture_files() { return list_files(recorder->capture_folder); }
@@ -140,7 +143,8 @@ class recorder_save : public recorder_fixture {
     void record_a_frame() {
         command(command_record_now);
         ASSERT_EQ(recorder->state, recorder_state::recording);
-        ASSERT_TRUE(pump_until([&] { return recorder->frames_written > 0; }));
+        ASSERT_TRUE(pump_until([&] { return recorder->frames_written > 0; }))
+            << "no frame file was stored";
     }
     void expect_gif_of(size_t frames) {
         const gif_summary gif = read_gif_summary(capture_file(L"out.gif"));
@@ -155,12 +159,14 @@ TEST_F(recorder_save, the_window_answers_another_process_all_through_a_long_save
     leave_long_recording(640, 480, lines);
     pinger other(window, folder);
     ASSERT_TRUE(other.running());
-    ASSERT_TRUE(pump_until([&] { return other.pings().size() >= 3; }));
+    ASSERT_TRUE(pump_until([&] { return other.pings().size() >= 3; }))
+        << "the pinger wrote no pings";
 
     const DWORD start_ms = GetTickCount();
     key(VK_F1);
     EXPECT_EQ(recorder->state, recorder_state::saving);
-    ASSERT_TRUE(pump_until([&] { return recorder->state == recorder_state::idle; }, 600000));
+    ASSERT_TRUE(pump_until([&] { return recorder->state == recorder_state::idle; }, 600000))
+        << "the save did not end within 10 minutes";
     const DWORD saved_ms = GetTickCount() - start_ms;
     other.stop();
 
@@ -210,7 +216,8 @@ TEST_F(recorder_save, keys_and_commands_wait_for_the_save_and_closing_waits_for_
     // Closed by the user: the window stays until the GIF is whole, then goes.
     SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(recorder->destroyed);
-    ASSERT_TRUE(pump_until([&] { return recorder->destroyed; }, 600000));
+    ASSERT_TRUE(pump_until([&] { return recorder->destroyed; }, 600000))
+        << "the window did not go within 10 minutes of its close";
     EXPECT_EQ(recorder->state, recorder_state::idle);
     expect_gif_of(lines);
     EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
@@ -247,7 +254,8 @@ TEST_F(recorder_save, a_recording_without_a_frame_gives_no_gif_and_says_so) {
     leave_long_recording(320, 240, 0);
     message_box_watcher boxes;
     key(VK_F1);
-    ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }));
+    ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }))
+        << "the failed save was not told";
     EXPECT_EQ(recorder->state, recorder_state::idle);
     EXPECT_TRUE(boxes.texts()[0].starts_with(std::wstring(text_gif_failed) + L"\n"))
         << boxes.texts()[0];
@@ -269,7 +277,8 @@ TEST_F(recorder_save, a_failed_save_keeps_the_frames_and_says_where) {
             key(VK_F1);
         }
         const size_t told = grab_failed ? 2 : 1;
-        ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == told; }));
+        ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == told; }))
+            << "not all of the failures were told";
         EXPECT_EQ(recorder->state, recorder_state::idle);
         const std::wstring gif_failed = boxes.texts().back();
         if (grab_failed) {

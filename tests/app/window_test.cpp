@@ -8,6 +8,7 @@
 #include "app/program_file.h"
 #include "rekko_version.h"
 #include "tests/app/recorder_fixture.h"
+#include "tests/support/rects.h"
 #include "text/text.h"
 
 namespace {
@@ -62,9 +63,7 @@ TEST_F(recorder_window, is_a_topmost_colour_keyed_frame_with_the_program_icon) {
         icon_size(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0)));
     EXPECT_EQ(big_icon.cx, GetSystemMetrics(SM_CXICON));
     EXPECT_EQ(big_icon.cy, GetSystemMetrics(SM_CYICON));
-    const RECT r = window_rect(window);
-    EXPECT_EQ(r.left, recorder->settings.window_rect.left);
-    EXPECT_EQ(r.bottom, recorder->settings.window_rect.bottom);
+    EXPECT_EQ(as_rect32(window_rect(window)), recorder->settings.window_rect);
     EXPECT_EQ(window_text(window), idle_caption);
 }
 
@@ -127,7 +126,8 @@ TEST_F(recorder_window, arrow_keys_move_and_size_the_frame_one_pixel_at_a_time) 
         EXPECT_EQ(window_text(window), c.shows_size ? size_caption(window) : idle_caption);
         hold_keys({});
         // The size display ends on its own after a second.
-        ASSERT_TRUE(pump_until([&] { return window_text(window) == idle_caption; }));
+        ASSERT_TRUE(pump_until([&] { return window_text(window) == idle_caption; }))
+            << "the size display did not end";
     }
     // Keyboard moves and sizes are not saved by themselves.
     EXPECT_EQ(recorder->settings.window_rect.left, 100);
@@ -147,11 +147,7 @@ TEST_F(recorder_window, a_mouse_move_or_size_shows_the_size_and_saves_a_changed_
     EXPECT_EQ(window_text(window), size_caption(window)) << "live while sizing";
     SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
     EXPECT_EQ(window_text(window), idle_caption);
-    const rect32 saved = recorder->settings.window_rect;
-    EXPECT_EQ(saved.left, 150);
-    EXPECT_EQ(saved.top, 120);
-    EXPECT_EQ(saved.right, 483);
-    EXPECT_EQ(saved.bottom, 342);
+    EXPECT_EQ(recorder->settings.window_rect, (rect32{150, 120, 483, 342}));
     EXPECT_TRUE(file_exists(recorder->settings.ini_path));
 }
 

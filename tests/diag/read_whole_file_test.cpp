@@ -1,35 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <string>
-#include <vector>
 
 #include "diag/file_handle.h"
 #include "diag/whole_file.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/support/lines.h"
+#include "tests/support/temp_folder.h"
 #include "text/text.h"
 
 namespace {
 
 using namespace file_access;
-
-// Keeps every printed line; lives on the heap like every counted logger.
-class recording_logger : public logger {
-  public:
-    void print(int32_t, const char* format, ...) override {
-        va_list args;
-        va_start(args, format);
-        lines.push_back(vformat_string(format, args));
-        va_end(args);
-    }
-    void flush() override {}
-    std::vector<std::string> lines;
-};
-
-struct logger_ref {
-    recording_logger* log = new recording_logger;
-    ~logger_ref() { log->release(); }
-};
 
 std::string bytes(size_t count) {
     std::string text(count, 'a');
@@ -89,12 +70,13 @@ TEST(read_whole_file, a_missing_or_locked_file_fails_with_the_open_as_the_reason
 TEST(read_whole_file, to_a_logger_prints_the_failed_call_or_the_size_line) {
     temp_folder dir("rwf-logger");
     const std::wstring over = dir.write("over.ini", bytes(10));
-    logger_ref ref;
+    line_logger_ref ref;
     std::string content = "old";
     EXPECT_FALSE(read_whole_file(dir.path_of("missing.ini"), content, 8192, ref.log));
     EXPECT_FALSE(read_whole_file(over, content, 9, ref.log));
     EXPECT_EQ(content, "old");
     ASSERT_EQ(ref.log->lines.size(), 2u);
-    EXPECT_EQ(ref.log->lines[0].rfind("CreateFile() failed with 2, ", 0), 0u) << ref.log->lines[0];
-    EXPECT_EQ(ref.log->lines[1], "File [" + wide_to_utf8(over) + "] is too big, 10 bytes\n");
+    EXPECT_EQ(ref.log->lines[0].rfind("0:CreateFile() failed with 2, ", 0), 0u)
+        << ref.log->lines[0];
+    EXPECT_EQ(ref.log->lines[1], "0:File [" + wide_to_utf8(over) + "] is too big, 10 bytes\n");
 }

@@ -6,7 +6,7 @@
 
 #include "diag/file_handle.h"
 #include "diag/whole_file.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #ifndef _WIN32
 #include <sys/resource.h>
 
