@@ -165,8 +165,7 @@ TEST(lzw_coder, code_widths_grow_after_512_and_the_dictionary_restarts_after_409
 }
 
 TEST(lzw_coder, restarted_dictionaries_forget_old_strings) {
-    // The same frame coded 40 times through one dictionary (more starts than its stamps
-    // cover) comes out the same every time.
+    // The same frame coded 40 times through one dictionary comes out the same every time.
     const std::vector<std::vector<uint8_t>> rows = {{1, 2, 1, 2, 1, 2, 1, 2},
                                                     {2, 1, 2, 1, 1, 1, 1, 1}};
     std::vector<uint8_t> image(8 * 2 * 4);
