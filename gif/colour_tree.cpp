@@ -164,6 +164,8 @@ void split_leaf(colour_tree& tree, int32_t node_index) {
     const int32_t upper = make_leaf(tree, s, end);
     node.lower_child = static_cast<uint16_t>(lower);
     node.upper_child = static_cast<uint16_t>(upper);
+    tree.nodes[lower].parent = static_cast<uint16_t>(node_index);
+    tree.nodes[upper].parent = static_cast<uint16_t>(node_index);
     node.kind_and_channel &= static_cast<uint8_t>(~leaf_bit);
 }
 
@@ -236,6 +238,7 @@ void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t*
         k = index + 1;
         tree_node& leaf = tree.nodes[tree.heap[position].node];
         leaf.palette_index = static_cast<uint8_t>(index);
+        tree.leaf_of_index[index] = static_cast<uint16_t>(tree.heap[position].node);
         set_mean_colour(tree, leaf, tree.palette[index]);
     }
 }
@@ -277,4 +280,29 @@ uint8_t find_nearest(const colour_tree& tree, const uint8_t* colour) {
     uint8_t best_index = 0;
     search(tree, 0, colour, best_distance, best_index);
     return best_index;
+}
+
+// The search goes depth first, the nearer child first, and it enters every subtree that holds
+// an entry at the least distance until it has found one (such a subtree's bound is at most
+// that distance, and the best so far is still above it). So the answer is the one of them
+// reached by going, at every node, to the nearer child when it holds one of them.
+uint8_t first_reached(const colour_tree& tree, const uint8_t* colour, const uint8_t* indices,
+                      int count) {
+    bool holds_nearest[512] = {};
+    for (int k = 0; k < count; ++k) {
+        int32_t node = tree.leaf_of_index[indices[k]];
+        while (!holds_nearest[node]) {
+            holds_nearest[node] = true;
+            node = tree.nodes[node].parent;
+        }
+    }
+    int32_t node = 0;
+    while (!(tree.nodes[node].kind_and_channel & leaf_bit)) {
+        const tree_node& inner = tree.nodes[node];
+        const bool lower_first = colour[inner.kind_and_channel & 0x7F] < inner.split_value;
+        const int32_t nearer = lower_first ? inner.lower_child : inner.upper_child;
+        node =
+            holds_nearest[nearer] ? nearer : (lower_first ? inner.upper_child : inner.lower_child);
+    }
+    return tree.nodes[node].palette_index;
 }

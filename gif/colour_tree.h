@@ -19,7 +19,8 @@ struct tree_node {
     uint8_t split_value = 0;       // inner node: channel values below it go to the lower child
     uint16_t lower_child = 0;
     uint16_t upper_child = 0;
-    int32_t begin = 0;  // the node's pixels are scratch positions begin .. end - 1
+    uint16_t parent = 0;  // the root's is 0 too
+    int32_t begin = 0;    // the node's pixels are scratch positions begin .. end - 1
     int32_t end = 0;
     // Widest channel range × pixel count. 64-bit: with 32 bits a frame of more than
     // 8,421,504 pixels could overflow it.
@@ -36,8 +37,9 @@ struct colour_tree {
     int32_t node_count = 0;
     tree_node nodes[512];  // node 0 is the root; 255 leaves need at most 509
     uint64_t depth = 0;
-    uint64_t colour_count = 0;     // 2^depth
-    uint8_t palette[256][4] = {};  // red, green, blue, spare; entries no leaf gets stay 0
+    uint64_t colour_count = 0;         // 2^depth
+    uint8_t palette[256][4] = {};      // red, green, blue, spare; entries no leaf gets stay 0
+    uint16_t leaf_of_index[256] = {};  // the leaf of each palette index the leaves took
     uint64_t heap_size = 0;
     heap_entry heap[256];  // max-heap of the leaves by score, used from position 1
 };
@@ -57,3 +59,7 @@ void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t*
 // The palette index nearest to colour (red, green, blue); among equally near entries the
 // first one the search reaches.
 uint8_t find_nearest(const colour_tree& tree, const uint8_t* colour);
+// find_nearest's answer when the nearest entries are known: the `count` palette indices
+// (at least one) of all the entries at the least distance from colour.
+uint8_t first_reached(const colour_tree& tree, const uint8_t* colour, const uint8_t* indices,
+                      int count);

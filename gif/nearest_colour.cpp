@@ -12,6 +12,7 @@ void nearest_colour_grid::start_frame(const colour_tree& tree) {
         std::memset(blocks_.get(), 0, block_count * sizeof(block));
         stamp_ = 1;
     }
+    pool_used_ = 0;
     all_leaves_.count = static_cast<int>(tree.heap_size);
     for (int k = 0; k < all_leaves_.count; ++k) {
         const uint8_t index = tree.nodes[tree.heap[k + 1].node].palette_index;
@@ -90,12 +91,24 @@ void nearest_colour_grid::fill_cell(cell& c, const uint8_t* colour) {
     leaf_list listed;
     narrow(cell_low, 8, b.list, listed);
     c.count = static_cast<uint32_t>(listed.count);
-    for (int i = 0; i < std::min(listed.count, max_listed); ++i) {
-        const int32_t* entry = leaf_colour_[listed.leaves[i]];
-        c.entries[i] = static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16) |
-                       uint32_t{leaf_index_[listed.leaves[i]]} << 24;
-    }
     c.stamp = stamp_;
+    uint32_t* entries = c.entries;
+    if (c.count > max_inline) {
+        // Whole groups of four, so the measuring loop never reads past the pool.
+        const uint32_t places = (c.count + 3) & ~3u;
+        if (c.count > max_listed || pool_size_ - pool_used_ < places) {
+            c.entries[0] = no_room;
+            return;
+        }
+        c.entries[0] = pool_used_;
+        entries = pool_.get() + pool_used_;
+        pool_used_ += places;
+    }
+    for (uint32_t i = 0; i < c.count; ++i) {
+        const int32_t* entry = leaf_colour_[listed.leaves[i]];
+        entries[i] = static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16) |
+                     uint32_t{leaf_index_[listed.leaves[i]]} << 24;
+    }
 }
 
 // The weighted distances from colour (red, green, blue, 0 in each 32-bit lane) to four
@@ -119,32 +132,63 @@ static __m128i four_distances(__m128i entries, __m128i colour) {
     return _mm_add_epi32(_mm_castps_si128(first), _mm_castps_si128(second));
 }
 
-// The leaf strictly nearest to colour among the listed ones; the tree decides a tie. All eight
-// places are measured; those beyond the list get a distance no entry has. Distances stay
-// below 2^24, so as floats they are exact, and SSE2 has a float minimum (none for 32-bit
-// integers).
-uint8_t nearest_colour_grid::nearest_listed(const colour_tree& tree, const cell& c,
-                                            const uint8_t* colour) {
+// The places of the nearest of `count` entries, measured four at a time in `groups` groups
+// (at most 16), as bits of a mask. Places beyond the list get a distance no entry has.
+// Distances stay below 2^24, so as floats they are exact, and SSE2 has a float minimum (none
+// for 32-bit integers).
+template <uint32_t max_groups>
+static uint64_t nearest_places(const uint32_t* entries, uint32_t groups, uint32_t count,
+                               const uint8_t* colour) {
     const __m128i probe = _mm_set1_epi32(colour[0] | colour[1] << 8 | colour[2] << 16);
     const __m128i unlisted = _mm_set1_epi32(1 << 24);
-    const __m128i count = _mm_set1_epi32(static_cast<int>(c.count));
-    __m128 distances[2];
-    for (int half = 0; half < 2; ++half) {
-        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.entries) + half);
-        const __m128i place = _mm_setr_epi32(4 * half, 4 * half + 1, 4 * half + 2, 4 * half + 3);
-        const __m128i listed = _mm_cmplt_epi32(place, count);
-        const __m128i distance = _mm_or_si128(_mm_and_si128(listed, four_distances(entries, probe)),
+    const __m128i listed_count = _mm_set1_epi32(static_cast<int>(count));
+    __m128 distances[max_groups];
+    __m128 least = _mm_castsi128_ps(_mm_set1_epi32(0x7F800000));  // +infinity
+    for (uint32_t g = 0; g < groups; ++g) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries) + g);
+        const int first = static_cast<int>(4 * g);
+        const __m128i place = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
+        const __m128i listed = _mm_cmplt_epi32(place, listed_count);
+        const __m128i distance = _mm_or_si128(_mm_and_si128(listed, four_distances(four, probe)),
                                               _mm_andnot_si128(listed, unlisted));
-        distances[half] = _mm_cvtepi32_ps(distance);
+        distances[g] = _mm_cvtepi32_ps(distance);
+        least = _mm_min_ps(least, distances[g]);
     }
-    __m128 least = _mm_min_ps(distances[0], distances[1]);
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
-    const unsigned nearest =
-        static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(distances[0], least)) |
-                              _mm_movemask_ps(_mm_cmpeq_ps(distances[1], least)) << 4);
-    if ((nearest & (nearest - 1)) != 0) {
-        return find_nearest(tree, colour);
+    uint64_t places = 0;
+    for (uint32_t g = 0; g < groups; ++g) {
+        places |=
+            uint64_t{static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(distances[g], least)))}
+            << (4 * g);
     }
-    return static_cast<uint8_t>(c.entries[std::countr_zero(nearest)] >> 24);
+    return places;
+}
+
+// One nearest entry is the answer; of several equally near, the one the tree's search reaches
+// first.
+static uint8_t index_of(const colour_tree& tree, const uint32_t* entries, uint64_t places,
+                        const uint8_t* colour) {
+    if ((places & (places - 1)) == 0) {
+        return static_cast<uint8_t>(entries[std::countr_zero(places)] >> 24);
+    }
+    uint8_t indices[64];
+    int count = 0;
+    for (; places != 0; places &= places - 1) {
+        indices[count++] = static_cast<uint8_t>(entries[std::countr_zero(places)] >> 24);
+    }
+    return first_reached(tree, colour, indices, count);
+}
+
+uint8_t nearest_colour_grid::nearest_inline(const colour_tree& tree, const cell& c,
+                                            const uint8_t* colour) {
+    return index_of(tree, c.entries,
+                    nearest_places<2>(c.entries, c.count <= 4 ? 1 : 2, c.count, colour), colour);
+}
+
+uint8_t nearest_colour_grid::nearest_pooled(const colour_tree& tree, const uint32_t* entries,
+                                            uint32_t count, const uint8_t* colour) {
+    return index_of(tree, entries,
+                    nearest_places<max_listed / 4>(entries, (count + 3) / 4, count, colour),
+                    colour);
 }

@@ -287,29 +287,32 @@ TEST(nearest_colour_grid, gives_the_tree_search_answer_for_every_colour_tried) {
         ASSERT_TRUE(start_stream(encoder, sink, count, 1));
         colour_tree tree;
         build_palette(encoder, nullptr, c.pixels.data(), c.depth, tree);
-        nearest_colour_grid grid;
-        grid.obtain(sink);
-        grid.start_frame(tree);
-        int mismatches = 0;
-        auto check = [&](int r, int g, int b) {
-            const uint8_t colour[3] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g),
-                                       static_cast<uint8_t>(b)};
-            mismatches += grid.find(tree, colour) != find_nearest(tree, colour);
-        };
-        for (int r = 0; r < 40; ++r) {
-            for (int g = 0; g < 40; ++g) {
-                for (int b = 0; b < 40; ++b) {
-                    check(c.region_low[0] + r, c.region_low[1] + g, c.region_low[2] + b);
+        // A pool too small for more than a few long lists leaves the other cells to the tree.
+        for (const uint32_t pool_entries : {nearest_colour_grid::default_pool_entries, 40u}) {
+            nearest_colour_grid grid;
+            grid.obtain(sink, pool_entries);
+            grid.start_frame(tree);
+            int mismatches = 0;
+            auto check = [&](int r, int g, int b) {
+                const uint8_t colour[3] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                                           static_cast<uint8_t>(b)};
+                mismatches += grid.find(tree, colour) != find_nearest(tree, colour);
+            };
+            for (int r = 0; r < 40; ++r) {
+                for (int g = 0; g < 40; ++g) {
+                    for (int b = 0; b < 40; ++b) {
+                        check(c.region_low[0] + r, c.region_low[1] + g, c.region_low[2] + b);
+                    }
                 }
             }
-        }
-        for (int r = 0; r < 256; r += 5) {
-            for (int g = 2; g < 256; g += 5) {
-                for (int b = 4; b < 256; b += 5) {
-                    check(r, g, b);
+            for (int r = 0; r < 256; r += 5) {
+                for (int g = 2; g < 256; g += 5) {
+                    for (int b = 4; b < 256; b += 5) {
+                        check(r, g, b);
+                    }
                 }
             }
+            EXPECT_EQ(mismatches, 0) << c.name << ", pool of " << pool_entries;
         }
-        EXPECT_EQ(mismatches, 0) << c.name;
     }
 }
