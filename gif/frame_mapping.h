@@ -5,16 +5,20 @@
 
 #include <cstdint>
 
+#include <emmintrin.h>  // SSE2, present on every x86-64
+
 #include "gif/colour_tree.h"
 #include "gif/frame_region.h"
 
 class gif_encoder;
 
-// The part of an error (1/256 of a level) that goes to one neighbour: error × sixteenths / 16
-// in 32-bit arithmetic, truncated towards zero (so -1 × 1 / 16 is 0, not -1).
-inline int32_t error_share(int32_t error, int32_t sixteenths) {
-    return error * sixteenths / 16;
-}
+// The parts of an error (1/256 of a level, one 32-bit lane per channel) that go to the four
+// neighbours: error × 6, 3, 4 and 1 sixteenths in 32-bit arithmetic, each divided by 16
+// truncating towards zero (so -1 × 1 / 16 is 0, not -1).
+struct error_shares {
+    __m128i sixteenths[4];  // 6, 3, 4, 1
+};
+error_shares share_error(__m128i error);
 
 // Each pixel takes its nearest palette entry, or the transparent index when `previous` (the
 // displayed image, or null on the first frame) already shows its colour.

@@ -41,7 +41,8 @@ class gif_encoder {
     nearest_colour_grid nearest;  // per-frame answers of the palette search
     // Dithering error carried to later pixels: red, green, blue and an unused slot per pixel,
     // in 1/256 of a colour level. An error travels at most W + 1 pixels ahead, so W + 2
-    // pixels' accumulators are live at a time: pixel j keeps its own at place j mod (W + 2).
+    // pixels' accumulators are live at a time: pixel j keeps its own at place j mod P, P the
+    // smallest power of two of at least W + 2.
     // Made on the first dithered frame.
     sink_block<int32_t> errors;
     uint32_t transparent_index = 0;

@@ -207,8 +207,16 @@ TEST(dithering, error_shares_truncate_towards_zero) {
     const share_case cases[] = {{-1, 1, 0},   {-15, 1, 0},         {-16, 1, -1}, {-17, 1, -1},
                                 {-17, 6, -6}, {17, 6, 6},          {-3, 3, 0},   {-6, 3, -1},
                                 {256, 4, 64}, {-130816, 6, -49056}};
+    const int32_t neighbour_of[7] = {-1, 3, -1, 1, 2, -1, 0};  // share of 1, 3, 4, 6 sixteenths
     for (const share_case& c : cases) {
-        EXPECT_EQ(error_share(c.error, c.sixteenths), c.share) << c.error << " " << c.sixteenths;
+        // The same error in each channel's lane, another in the spare lane.
+        const error_shares shares = share_error(_mm_setr_epi32(c.error, c.error, c.error, 99));
+        int32_t lanes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes),
+                         shares.sixteenths[neighbour_of[c.sixteenths]]);
+        for (int lane = 0; lane < 3; ++lane) {
+            EXPECT_EQ(lanes[lane], c.share) << c.error << " " << c.sixteenths << " lane " << lane;
+        }
     }
 }
 
