@@ -28,6 +28,7 @@
 
 #include "diag/require.h"
 #include "gif/colour_tree.h"
+#include "gif/encoded_frame.h"
 #include "gif/frame_mapping.h"
 #include "gif/gif_blocks.h"
 #include "gif/lzw_coder.h"
@@ -103,30 +104,23 @@ void write_held_frame(compact_encoder& encoder) {
         return;
     }
     gif_encoder& work = encoder.work;
-    GifWriterCb& sink = *work.sink;
-    const frame_region& r = encoder.held_region;
-    const uint8_t blank[4] = {0, 0, 0, static_cast<uint8_t>(work.transparent_index)};
-    const uint8_t* image = encoder.held_blank
-                               ? blank
-                               : work.displayed.get() + (r.first_row * work.width_px + r.left) * 4;
-    const uint64_t row_bytes = encoder.held_blank ? 4 : work.width_px * 4;
-    write_graphic_control(sink, encoder.held_delay_cs, work.transparent_index);
-    write_image_descriptor(sink, r.left, work.height_px - r.first_row - r.rows, r.width, r.rows,
-                           encoder.held_table_bits);
-    write_colour_table(sink, encoder.held_palette, uint64_t{1} << encoder.held_table_bits);
-    write_byte(sink, static_cast<uint8_t>(lzw_minimum_code_size(encoder.held_table_bits)));
-    write_image_data(sink, work.dictionary, image, row_bytes, r.width, r.rows,
-                     encoder.held_table_bits);
+    write_image(*work.sink, work.dictionary, work.transparent_index, encoder.held);
     encoder.holding = false;
 }
 
 void hold_blank_frame(compact_encoder& encoder, uint32_t delay) {
+    encoded_frame& blank = encoder.held;
     encoder.holding = true;
-    encoder.held_delay_cs = delay;
-    encoder.held_region = frame_region{0, encoder.work.height_px - 1, 1, 1};
-    encoder.held_blank = true;
-    encoder.held_table_bits = 1;
-    std::memset(encoder.held_palette, 0, sizeof encoder.held_palette);
+    blank.delay_cs = delay;
+    blank.left_px = 0;
+    blank.top_px = 0;
+    blank.width_px = 1;
+    blank.height_px = 1;
+    blank.table_bits = 1;
+    std::memset(blank.palette, 0, sizeof blank.palette);
+    encoder.blank_index = static_cast<uint8_t>(encoder.work.transparent_index);
+    blank.indices = &encoder.blank_index;
+    blank.row_bytes = 1;
 }
 
 }  // namespace
@@ -159,8 +153,8 @@ void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t
     frame_region region = whole_frame(work.width_px, work.height_px);
     if (encoded_source != nullptr &&
         !find_changed_region(pixels, encoded_source, work.width_px, work.height_px, region)) {
-        if (encoder.held_delay_cs + delay <= max_delay_cs) {
-            encoder.held_delay_cs += delay;
+        if (encoder.held.delay_cs + delay <= max_delay_cs) {
+            encoder.held.delay_cs += delay;
             return;
         }
         write_held_frame(encoder);
@@ -182,12 +176,17 @@ void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t
         std::memcpy(encoder.encoded_source.get() + at, pixels + at, region.width * 4);
     }
 
+    encoded_frame& held = encoder.held;
     encoder.holding = true;
-    encoder.held_delay_cs = delay;
-    encoder.held_region = region;
-    encoder.held_blank = false;
-    encoder.held_table_bits = compact_table_bits(tree.heap_size);
-    std::memcpy(encoder.held_palette, tree.palette, sizeof encoder.held_palette);
+    held.delay_cs = delay;
+    held.left_px = region.left;
+    held.top_px = work.height_px - region.first_row - region.rows;  // counted from the top
+    held.width_px = region.width;
+    held.height_px = region.rows;
+    held.table_bits = compact_table_bits(tree.heap_size);
+    std::memcpy(held.palette, tree.palette, sizeof held.palette);
+    held.indices = work.indices.get() + region.first_row * work.width_px + region.left;
+    held.row_bytes = work.width_px;
     work.first_frame = false;
 }
 

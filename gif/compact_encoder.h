@@ -24,6 +24,7 @@
 
 #include <cstdint>
 
+#include "gif/encoded_frame.h"
 #include "gif/frame_region.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_writer_cb.h"
@@ -35,19 +36,16 @@ class compact_encoder {
     compact_encoder(const compact_encoder&) = delete;
     compact_encoder& operator=(const compact_encoder&) = delete;
 
-    // The working state both streams share: the displayed image (whose byte 3 holds the held
-    // frame's indices), the palette scratch, the LZW dictionary, the nearest-colour cells and
-    // the dithering errors.
+    // The working state both streams share: the displayed image, the index plane (which
+    // holds the held frame's indices), the palette scratch, the LZW dictionary, the
+    // nearest-colour cells and the dithering errors.
     gif_encoder work;
     sink_block<uint8_t> encoded_source;  // the source pixels of the last frame encoded
 
     // The last frame encoded, not written yet: its delay may still grow.
     bool holding = false;
-    uint32_t held_delay_cs = 0;
-    frame_region held_region;  // in the displayed image; 1 × 1 at the top left when blank
-    bool held_blank = false;   // a 1 × 1 image of the transparent index only
-    uint32_t held_table_bits = 1;
-    uint8_t held_palette[256][4] = {};
+    encoded_frame held;
+    uint8_t blank_index = 0;  // the transparent index: the 1 × 1 image that only carries a delay
 };
 
 // As start_stream: false, nothing written, for sizes a GIF cannot hold.

@@ -15,6 +15,7 @@ void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pix
 void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                const colour_tree& tree, const frame_region& region) {
     uint8_t* const shown = encoder.displayed.get();
+    uint8_t* const indices = encoder.indices.get();
     encoder.nearest.start_frame(tree);
     uint32_t last_colour = ~0u;  // runs of one colour ask once
     uint8_t index = 0;
@@ -24,7 +25,7 @@ void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pix
             const uint8_t* source = pixels + i * 4;
             uint8_t* out = shown + i * 4;
             if (previous != nullptr && same_colour(source, previous + i * 4)) {
-                out[3] = static_cast<uint8_t>(encoder.transparent_index);
+                indices[i] = static_cast<uint8_t>(encoder.transparent_index);
                 continue;
             }
             const uint32_t colour = load_pixel(source) & colour_mask;
@@ -33,7 +34,7 @@ void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pix
                 last_colour = colour;
             }
             store_pixel(out, load_pixel(tree.palette[index]));
-            out[3] = index;
+            indices[i] = index;
         }
     }
 }
@@ -91,6 +92,7 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
     // where they are lost), so it is zero again at the end of every frame.
     int32_t* const errors = encoder.errors.get();
     uint8_t* const shown = encoder.displayed.get();
+    uint8_t* const indices = encoder.indices.get();
     const __m128i limit = _mm_set1_epi32(encoder.error_clamp * 256);
     const __m128i negative_limit = _mm_set1_epi32(-encoder.error_clamp * 256);
     const __m128i half_level = _mm_set1_epi32(127);
@@ -111,7 +113,7 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
             __m128i* const carried = accumulator(place, 0);
             uint8_t* out = shown + i * 4;
             if (encoded_source != nullptr && same_colour(pixels + i * 4, encoded_source + i * 4)) {
-                out[3] = static_cast<uint8_t>(encoder.transparent_index);
+                indices[i] = static_cast<uint8_t>(encoder.transparent_index);
                 _mm_storeu_si128(carried, zero);
                 continue;
             }
@@ -128,14 +130,14 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
                 ((level ^ load_pixel(previous + i * 4)) & colour_mask) == 0) {
                 // Already on screen: transparent, and nothing passed on.
                 store_pixel(out, level & colour_mask);
-                out[3] = static_cast<uint8_t>(encoder.transparent_index);
+                indices[i] = static_cast<uint8_t>(encoder.transparent_index);
             } else {
                 uint8_t level_colour[4];
                 store_pixel(level_colour, level);
                 const uint8_t index = encoder.nearest.find(tree, level_colour);
                 const uint32_t entry = load_pixel(tree.palette[index]);
                 store_pixel(out, entry);
-                out[3] = index;
+                indices[i] = index;
                 const __m128i error = _mm_sub_epi32(value, _mm_slli_epi32(colour_lanes(entry), 8));
                 const error_shares shares = share_error(error);
                 const bool right_inside = shares_cross_sides || x + 1 < width;

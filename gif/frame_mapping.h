@@ -1,6 +1,6 @@
-// Turning a frame's pixels into palette indices in the displayed image (byte 3 of each
-// pixel), while the displayed colours follow what a viewer will show. A pixel whose colour on
-// screen would not change gets the transparent index.
+// Turning a frame's pixels into palette indices (the encoder's index plane), while the
+// displayed colours follow what a viewer will show. A pixel whose colour on screen would not
+// change gets the transparent index.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "gif/encoded_frame.h"
 #include "gif/gif_writer_cb.h"
 #include "gif/lzw_coder.h"
 #include "gif/nearest_colour.h"
@@ -33,9 +34,12 @@ class gif_encoder {
     uint64_t pixel_count = 0;  // width_px × height_px
     uint64_t byte_count = 0;   // pixel_count × 4
     bool first_frame = true;
-    // Per pixel: red, green, blue of what a viewer shows after the frames written so far;
-    // byte 3 holds the palette index the pixel got in the frame being written.
+    // Per pixel: red, green, blue of what a viewer shows after the frames written so far, and
+    // a byte nothing reads.
     sink_block<uint8_t> displayed;
+    // Per pixel, one byte: the palette index it got in the frame being written. Rows bottom-up
+    // as in the other buffers.
+    sink_block<uint8_t> indices;
     sink_block<uint8_t> scratch;  // the pixels that feed palette building, reordered by it
     lzw_dictionary dictionary;
     nearest_colour_grid nearest;  // per-frame answers of the palette search
@@ -56,5 +60,9 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
 // delay: hundredths of a second (its low 16 bits are written); depth: 1..8.
 void add_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint32_t depth,
                bool dither);
+// add_frame without the writing: the frame's palette and indices (in the encoder's index
+// plane, until the next frame) as an image for write_image.
+void encode_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint32_t depth,
+                  bool dither, encoded_frame& frame);
 // Writes the trailer.
 void finish_stream(gif_encoder& encoder);

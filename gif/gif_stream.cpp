@@ -22,8 +22,11 @@
 //
 // (The codes of the sub-block, 3 bits each: clear 4, index 1, index 1, clear 4, end 5.)
 
+#include <cstring>
+
 #include "diag/require.h"
 #include "gif/colour_tree.h"
+#include "gif/encoded_frame.h"
 #include "gif/frame_mapping.h"
 #include "gif/gif_blocks.h"
 #include "gif/gif_encoder.h"
@@ -43,6 +46,7 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     encoder.byte_count = encoder.pixel_count * 4;
     encoder.first_frame = true;
     encoder.displayed.obtain(sink, encoder.byte_count);
+    encoder.indices.obtain(sink, encoder.pixel_count);
     encoder.scratch.obtain(sink, encoder.byte_count);
     encoder.dictionary.obtain(sink);
     encoder.nearest.obtain(sink);
@@ -52,8 +56,8 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     return true;
 }
 
-void add_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint32_t depth,
-               bool dither) {
+void encode_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint32_t depth,
+                  bool dither, encoded_frame& frame) {
     REQUIRE(encoder.sink != nullptr);
     REQUIRE(pixels != nullptr);
     REQUIRE(depth >= 1 && depth <= 8);
@@ -65,15 +69,24 @@ void add_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint
     } else {
         map_frame(encoder, previous, pixels, tree);
     }
-
-    GifWriterCb& sink = *encoder.sink;
-    write_graphic_control(sink, delay, encoder.transparent_index);
-    write_image_descriptor(sink, 0, 0, encoder.width_px, encoder.height_px, depth);
-    write_colour_table(sink, tree.palette, tree.colour_count);
-    write_byte(sink, static_cast<uint8_t>(lzw_minimum_code_size(depth)));
-    write_image_data(sink, encoder.dictionary, encoder.displayed.get(), encoder.width_px,
-                     encoder.height_px, depth);
     encoder.first_frame = false;
+
+    frame.delay_cs = delay;
+    frame.left_px = 0;
+    frame.top_px = 0;
+    frame.width_px = encoder.width_px;
+    frame.height_px = encoder.height_px;
+    frame.table_bits = depth;
+    std::memcpy(frame.palette, tree.palette, sizeof frame.palette);
+    frame.indices = encoder.indices.get();
+    frame.row_bytes = encoder.width_px;
+}
+
+void add_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint32_t depth,
+               bool dither) {
+    encoded_frame frame;
+    encode_frame(encoder, pixels, delay, depth, dither, frame);
+    write_image(*encoder.sink, encoder.dictionary, encoder.transparent_index, frame);
 }
 
 void finish_stream(gif_encoder& encoder) {

@@ -78,14 +78,14 @@ class string_coder {
         }
     }
 
-    // The indices x .. width - 1 of a row, `stride` bytes apart, as add() and add_zeros() take
-    // them; the steps that only make the current string longer keep it in a register.
-    void add_row(const uint8_t* indices, uint64_t x, uint64_t width, uint64_t stride) {
+    // The indices x .. width - 1 of a row, each as the string so far and one more index; the
+    // steps that only make the current string longer keep it in a register.
+    void add_row(const uint8_t* indices, uint64_t x, uint64_t width) {
         while (x < width) {
-            uint32_t index = indices[x * stride];
+            uint32_t index = indices[x];
             if (index == 0 && zero_run_ > 0) {
                 uint64_t end = x + 1;
-                while (end < width && indices[end * stride] == 0) {
+                while (end < width && indices[end] == 0) {
                     ++end;
                 }
                 add_zeros(end - x);
@@ -102,7 +102,7 @@ class string_coder {
                         current_ = current;
                         return;
                     }
-                    index = indices[x * stride];
+                    index = indices[x];
                     longer = dictionary_.find(current, index);
                 } while (longer != 0);
                 current_ = current;
@@ -163,20 +163,16 @@ class string_coder {
 
 }  // namespace
 
-void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
-                      uint64_t width_px, uint64_t height_px, uint32_t depth) {
-    write_image_data(sink, dictionary, image, width_px * 4, width_px, height_px, depth);
-}
-
-void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
+void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* indices,
                       uint64_t row_bytes, uint64_t width_px, uint64_t height_px,
                       uint32_t table_bits) {
     // The top row of the picture is the last row in memory. Its first index starts the
     // current string; every later index either extends it or ends it.
-    string_coder coder(sink, dictionary, table_bits, image[(height_px - 1) * row_bytes + 3]);
+    const uint8_t* top_row = indices + (height_px - 1) * row_bytes;
+    string_coder coder(sink, dictionary, table_bits, top_row[0]);
     uint64_t x = 1;
     for (uint64_t row = height_px; row-- > 0; x = 0) {
-        coder.add_row(image + row * row_bytes + 3, x, width_px, 4);
+        coder.add_row(indices + row * row_bytes, x, width_px);
     }
     coder.finish();
 }

@@ -90,14 +90,11 @@ struct bit_packer {
 // fills up goes to the sink as its length byte 0xFF and its 255 bytes.
 void emit_code(bit_packer& packer, GifWriterCb& sink, uint32_t code, uint32_t width_bits);
 
-// Codes the palette indices held in byte 3 of each 4-byte pixel of `image` (rows bottom-up
-// in memory; the top row is coded first, each row left to right), then writes the
-// sub-blocks and the block terminator. width_px × height_px is at least 1.
-void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
-                      uint64_t width_px, uint64_t height_px, uint32_t depth);
-// The same for a rectangle of a larger image: `image` points to the rectangle's first pixel in
-// memory (its bottom-left one), row_bytes apart; the codes are sized for a colour table of
-// 2^table_bits entries.
-void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
+// Codes the palette indices of an image of one byte per pixel, rows bottom-up in memory (the
+// top row is coded first, each row left to right), then writes the sub-blocks and the block
+// terminator. `indices` is the image's first byte in memory (its bottom-left pixel), rows
+// row_bytes apart, so the image may be a rectangle of a larger one; width_px × height_px is at
+// least 1; the codes are sized for a colour table of 2^table_bits entries.
+void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* indices,
                       uint64_t row_bytes, uint64_t width_px, uint64_t height_px,
                       uint32_t table_bits);

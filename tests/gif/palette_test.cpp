@@ -234,18 +234,19 @@ TEST(dithering, exact_colours_stay_and_what_is_shown_passes_nothing_on) {
     encoder_fixture f(w, h);
     add_frame(f.encoder, first.data(), 1, 8, true);
     const uint8_t* shown = f.encoder.displayed.get();
+    const uint8_t* indices = f.encoder.indices.get();
     for (uint64_t i = 0; i < w * h; ++i) {  // a palette colour: no error, exact
         EXPECT_EQ(std::vector<uint8_t>(shown + i * 4, shown + i * 4 + 3), a) << i;
-        EXPECT_EQ(shown[i * 4 + 3], 1);
+        EXPECT_EQ(indices[i], 1);
     }
     // Depth 1: the one entry is the mean of a and b, far from a. Every a is already on screen:
     // transparent, and had it passed its error on, the next a would have moved.
     add_frame(f.encoder, second.data(), 1, 1, true);
     for (uint64_t i = 0; i < w * (h - 1); ++i) {
-        EXPECT_EQ(shown[i * 4 + 3], 0) << i;
+        EXPECT_EQ(indices[i], 0) << i;
         EXPECT_EQ(std::vector<uint8_t>(shown + i * 4, shown + i * 4 + 3), a) << i;
     }
-    EXPECT_EQ(shown[w * (h - 1) * 4 + 3], 1);
+    EXPECT_EQ(indices[w * (h - 1)], 1);
 }
 
 TEST(nearest_colour_grid, gives_the_tree_search_answer_for_every_colour_tried) {

@@ -1,0 +1,26 @@
+// A frame whose palette and palette indices are made: everything its image blocks need, and
+// nothing of how it was made. The default stream's frames cover the whole picture; the compact
+// stream's cover the rectangle of what changed.
+#pragma once
+
+#include <cstdint>
+
+#include "gif/gif_writer_cb.h"
+#include "gif/lzw_coder.h"
+
+struct encoded_frame {
+    uint32_t delay_cs = 0;  // only the low 16 bits are written
+    // The image: its top-left corner counted from the picture's top left, and its size.
+    uint64_t left_px = 0, top_px = 0, width_px = 0, height_px = 0;
+    uint32_t table_bits = 1;       // local colour table of 2^table_bits entries, 1..8
+    uint8_t palette[256][4] = {};  // red, green, blue, spare; entry 0 is written black
+    // Borrowed: the image's palette indices, one byte each, rows bottom-up `row_bytes` apart;
+    // this points at its bottom-left one.
+    const uint8_t* indices = nullptr;
+    uint64_t row_bytes = 0;
+};
+
+// Graphic control extension, image descriptor, local colour table, LZW minimum code size and
+// the image data, in file order.
+void write_image(GifWriterCb& sink, lzw_dictionary& dictionary, uint32_t transparent_index,
+                 const encoded_frame& frame);
