@@ -104,7 +104,8 @@ void write_held_frame(compact_encoder& encoder) {
         return;
     }
     gif_encoder& work = encoder.work;
-    write_image(*work.sink, work.dictionary, work.transparent_index, encoder.held);
+    write_image(work.output, work.dictionary, work.transparent_index, encoder.held);
+    work.output.flush();
     encoder.holding = false;
 }
 
@@ -193,5 +194,6 @@ void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t
 void finish_compact_stream(compact_encoder& encoder) {
     REQUIRE(encoder.work.sink != nullptr);
     write_held_frame(encoder);
-    write_trailer(*encoder.work.sink);
+    write_trailer(encoder.work.output);
+    encoder.work.output.flush();
 }

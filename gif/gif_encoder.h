@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "gif/buffered_sink.h"
 #include "gif/encoded_frame.h"
 #include "gif/gif_writer_cb.h"
 #include "gif/lzw_coder.h"
@@ -29,6 +30,9 @@ class gif_encoder {
     gif_encoder& operator=(const gif_encoder&) = delete;
 
     GifWriterCb* sink = nullptr;  // borrowed from the caller of start_stream; null before it
+    // The stream's bytes go out through it; declared before the blocks that live on the sink's
+    // memory, so it goes last.
+    buffered_sink output;
     uint64_t width_px = 0;
     uint64_t height_px = 0;
     uint64_t pixel_count = 0;  // width_px × height_px

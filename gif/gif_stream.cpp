@@ -40,6 +40,7 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
         return false;
     }
     encoder.sink = &sink;
+    encoder.output.attach(sink);
     encoder.width_px = width;
     encoder.height_px = height;
     encoder.pixel_count = width * height;
@@ -52,7 +53,8 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     encoder.nearest.obtain(sink);
     encoder.transparent_index = 0;
     encoder.error_clamp = 256;
-    write_stream_header(sink, width, height);
+    write_stream_header(encoder.output, width, height);
+    encoder.output.flush();
     return true;
 }
 
@@ -86,10 +88,12 @@ void add_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint
                bool dither) {
     encoded_frame frame;
     encode_frame(encoder, pixels, delay, depth, dither, frame);
-    write_image(*encoder.sink, encoder.dictionary, encoder.transparent_index, frame);
+    write_image(encoder.output, encoder.dictionary, encoder.transparent_index, frame);
+    encoder.output.flush();
 }
 
 void finish_stream(gif_encoder& encoder) {
     REQUIRE(encoder.sink != nullptr);
-    write_trailer(*encoder.sink);
+    write_trailer(encoder.output);
+    encoder.output.flush();
 }
