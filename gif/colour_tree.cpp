@@ -171,17 +171,16 @@ void split_leaf(colour_tree& tree, int32_t node_index) {
 
 // Copies the pixels of the region that feed the palette to the front of the scratch buffer,
 // keeping their order; returns how many there are.
-static int32_t gather_pixels(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                             const frame_region& region) {
-    uint8_t* const scratch = encoder.scratch.get();
-    const uint64_t start = region.first_row * encoder.width_px + region.left;
-    if (previous == nullptr && region.width == encoder.width_px) {
+static int32_t gather_pixels(uint8_t* scratch, uint64_t width_px, const uint8_t* previous,
+                             const uint8_t* pixels, const frame_region& region) {
+    const uint64_t start = region.first_row * width_px + region.left;
+    if (previous == nullptr && region.width == width_px) {
         std::memcpy(scratch, pixels + start * 4, region.width * region.rows * 4);
         return static_cast<int32_t>(region.width * region.rows);
     }
     int32_t count = 0;
     for (uint64_t row = 0; row < region.rows; ++row) {
-        const uint64_t first = start + row * encoder.width_px;
+        const uint64_t first = start + row * width_px;
         for (uint64_t i = first; i < first + region.width; ++i) {
             if (previous == nullptr || !same_colour(pixels + i * 4, previous + i * 4)) {
                 store_pixel(scratch + int64_t{count} * 4, load_pixel(pixels + i * 4));
@@ -212,29 +211,30 @@ static void set_mean_colour(const colour_tree& tree, const tree_node& leaf, uint
 
 void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                    uint32_t depth, colour_tree& tree) {
-    build_palette(encoder, previous, pixels, depth,
-                  whole_frame(encoder.width_px, encoder.height_px), tree);
+    build_palette(encoder.scratch.get(), encoder.width_px, encoder.transparent_index, previous,
+                  pixels, depth, whole_frame(encoder.width_px, encoder.height_px), tree);
 }
 
-void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                   uint32_t depth, const frame_region& region, colour_tree& tree) {
-    tree.pixels = encoder.scratch.get();
+void build_palette(uint8_t* scratch, uint64_t width_px, uint32_t transparent_index,
+                   const uint8_t* previous, const uint8_t* pixels, uint32_t depth,
+                   const frame_region& region, colour_tree& tree) {
+    tree.pixels = scratch;
     tree.depth = depth;
     tree.colour_count = uint64_t{1} << depth;
     tree.node_count = 0;
     tree.heap_size = 0;
     std::memset(tree.palette, 0, sizeof tree.palette);
 
-    make_leaf(tree, 0, gather_pixels(encoder, previous, pixels, region));
+    make_leaf(tree, 0, gather_pixels(scratch, width_px, previous, pixels, region));
     while (tree.heap_size < tree.colour_count - 1 && tree.heap[1].score > 0) {
         split_leaf(tree, pop_leaf(tree));
     }
 
     // Leaves take indices in heap-array order, stepping over the transparent index.
-    std::memset(tree.palette[encoder.transparent_index], 0, 4);
+    std::memset(tree.palette[transparent_index], 0, 4);
     uint32_t k = 0;
     for (uint64_t position = 1; position <= tree.heap_size; ++position) {
-        const uint32_t index = k == encoder.transparent_index ? k + 1 : k;
+        const uint32_t index = k == transparent_index ? k + 1 : k;
         k = index + 1;
         tree_node& leaf = tree.nodes[tree.heap[position].node];
         leaf.palette_index = static_cast<uint8_t>(index);

@@ -52,10 +52,13 @@ void split_leaf(colour_tree& tree, int32_t node);
 // pixels whose colour differs from it take part.
 void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                    uint32_t depth, colour_tree& tree);
-// The same from the pixels of one region of the frame only; `previous` may be any frame-sized
-// buffer, such as the source of the frame encoded before.
-void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                   uint32_t depth, const frame_region& region, colour_tree& tree);
+// The same from the pixels of one region of a frame width_px wide, in `scratch` (a
+// frame-sized buffer the tree keeps pointing at); `previous` may be any frame-sized buffer,
+// such as the source of the frame encoded before. The palette index transparent_index goes
+// to no leaf.
+void build_palette(uint8_t* scratch, uint64_t width_px, uint32_t transparent_index,
+                   const uint8_t* previous, const uint8_t* pixels, uint32_t depth,
+                   const frame_region& region, colour_tree& tree);
 // The palette index nearest to colour (red, green, blue); among equally near entries the
 // first one the search reaches.
 uint8_t find_nearest(const colour_tree& tree, const uint8_t* colour);

@@ -98,17 +98,6 @@ bool find_changed_region(const uint8_t* pixels, const uint8_t* before, uint64_t 
     return true;
 }
 
-// The held frame's blocks, with the delay it has gathered.
-void write_held_frame(compact_encoder& encoder) {
-    if (!encoder.holding) {
-        return;
-    }
-    gif_encoder& work = encoder.work;
-    write_image(work.output, work.dictionary, work.transparent_index, encoder.held);
-    work.output.flush();
-    encoder.holding = false;
-}
-
 void hold_blank_frame(compact_encoder& encoder, uint32_t delay) {
     encoded_frame& blank = encoder.held;
     encoder.holding = true;
@@ -143,38 +132,55 @@ bool start_compact_stream(compact_encoder& encoder, GifWriterCb& sink, uint64_t 
     return true;
 }
 
-void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t delay,
-                       uint32_t depth, bool dither) {
-    gif_encoder& work = encoder.work;
-    REQUIRE(work.sink != nullptr);
+void put_held_frame(compact_encoder& encoder, frame_outlet& outlet) {
+    if (encoder.holding) {
+        outlet.put(encoder.held);
+        encoder.holding = false;
+    }
+}
+
+void plan_compact_frame(const compact_encoder& encoder, uint8_t* scratch,
+                        const uint8_t* previous_source, const uint8_t* pixels, uint32_t depth,
+                        frame_plan& plan) {
+    const gif_encoder& work = encoder.work;
     REQUIRE(pixels != nullptr);
     REQUIRE(depth >= 1 && depth <= 8);
+    plan.region = whole_frame(work.width_px, work.height_px);
+    plan.changed =
+        previous_source == nullptr ||
+        find_changed_region(pixels, previous_source, work.width_px, work.height_px, plan.region);
+    plan.palette_made = plan.changed;
+    if (plan.changed) {
+        build_palette(scratch, work.width_px, work.transparent_index, previous_source, pixels,
+                      depth, plan.region, plan.tree);
+    }
+}
+
+void encode_planned_compact_frame(compact_encoder& encoder, const uint8_t* previous_source,
+                                  const uint8_t* pixels, uint32_t delay, bool dither,
+                                  const frame_plan& plan, frame_outlet& outlet) {
+    gif_encoder& work = encoder.work;
+    REQUIRE(work.sink != nullptr);
     REQUIRE(delay <= max_delay_cs);
-    const uint8_t* encoded_source = work.first_frame ? nullptr : encoder.encoded_source.get();
-    frame_region region = whole_frame(work.width_px, work.height_px);
-    if (encoded_source != nullptr &&
-        !find_changed_region(pixels, encoded_source, work.width_px, work.height_px, region)) {
+    REQUIRE(plan.palette_made == plan.changed);
+    if (!plan.changed) {
         if (encoder.held.delay_cs + delay <= max_delay_cs) {
             encoder.held.delay_cs += delay;
             return;
         }
-        write_held_frame(encoder);
+        put_held_frame(encoder, outlet);
         hold_blank_frame(encoder, delay);
         return;
     }
-    write_held_frame(encoder);
+    put_held_frame(encoder, outlet);
 
-    colour_tree tree;
-    build_palette(work, encoded_source, pixels, depth, region, tree);
+    const frame_region& region = plan.region;
+    uint8_t* const indices = outlet.next_plane();
     if (dither) {
         const uint8_t* shown = work.first_frame ? nullptr : work.displayed.get();
-        dither_changed_region(work, shown, encoded_source, pixels, tree, region);
+        dither_changed_region(work, shown, previous_source, pixels, plan.tree, region, indices);
     } else {
-        map_frame(work, encoded_source, pixels, tree, region);
-    }
-    for (uint64_t row = region.first_row; row < region.first_row + region.rows; ++row) {
-        const uint64_t at = (row * work.width_px + region.left) * 4;
-        std::memcpy(encoder.encoded_source.get() + at, pixels + at, region.width * 4);
+        map_frame(work, previous_source, pixels, plan.tree, region, indices);
     }
 
     encoded_frame& held = encoder.held;
@@ -184,16 +190,32 @@ void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t
     held.top_px = work.height_px - region.first_row - region.rows;  // counted from the top
     held.width_px = region.width;
     held.height_px = region.rows;
-    held.table_bits = compact_table_bits(tree.heap_size);
-    std::memcpy(held.palette, tree.palette, sizeof held.palette);
-    held.indices = work.indices.get() + region.first_row * work.width_px + region.left;
+    held.table_bits = compact_table_bits(plan.tree.heap_size);
+    std::memcpy(held.palette, plan.tree.palette, sizeof held.palette);
+    held.indices = indices + region.first_row * work.width_px + region.left;
     held.row_bytes = work.width_px;
     work.first_frame = false;
 }
 
+void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t delay,
+                       uint32_t depth, bool dither) {
+    gif_encoder& work = encoder.work;
+    REQUIRE(work.sink != nullptr);
+    const uint8_t* previous_source = work.first_frame ? nullptr : encoder.encoded_source.get();
+    frame_plan plan;
+    plan_compact_frame(encoder, work.scratch.get(), previous_source, pixels, depth, plan);
+    encode_planned_compact_frame(encoder, previous_source, pixels, delay, dither, plan, work);
+    const frame_region& region = plan.region;
+    for (uint64_t row = region.first_row; plan.changed && row < region.first_row + region.rows;
+         ++row) {
+        const uint64_t at = (row * work.width_px + region.left) * 4;
+        std::memcpy(encoder.encoded_source.get() + at, pixels + at, region.width * 4);
+    }
+}
+
 void finish_compact_stream(compact_encoder& encoder) {
     REQUIRE(encoder.work.sink != nullptr);
-    write_held_frame(encoder);
+    put_held_frame(encoder, encoder.work);
     write_trailer(encoder.work.output);
     encoder.work.output.flush();
 }

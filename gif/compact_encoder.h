@@ -57,6 +57,20 @@ void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t
 // Writes the held frame and the trailer.
 void finish_compact_stream(compact_encoder& encoder);
 
+// add_compact_frame in the two steps of gif_encoder.h, for a frame whose source before is
+// `previous_source` (the last frame given to the encoder; null for the first): the changed
+// rectangle and its palette, which need nothing else of the frames before, in `scratch`...
+void plan_compact_frame(const compact_encoder& encoder, uint8_t* scratch,
+                        const uint8_t* previous_source, const uint8_t* pixels, uint32_t depth,
+                        frame_plan& plan);
+// ... and the rest, frame after frame. The held frame goes to outlet once this frame ends it;
+// the new one is held.
+void encode_planned_compact_frame(compact_encoder& encoder, const uint8_t* previous_source,
+                                  const uint8_t* pixels, uint32_t delay, bool dither,
+                                  const frame_plan& plan, frame_outlet& outlet);
+// The held frame to outlet, after the last frame and before the trailer.
+void put_held_frame(compact_encoder& encoder, frame_outlet& outlet);
+
 // The number of bits of a local colour table for a palette of `entries` entries besides the
 // transparent index: the smallest k >= 1 with 2^k > entries.
 uint32_t compact_table_bits(uint64_t entries);

@@ -24,3 +24,19 @@ struct encoded_frame {
 // the image data, in file order.
 void write_image(GifWriterCb& sink, lzw_dictionary& dictionary, uint32_t transparent_index,
                  const encoded_frame& frame);
+
+// Where encoded frames go, in order, and where their indices are made. The encoders of
+// gif_encoder.h and compact_encoder.h write each frame at once from one plane; the
+// compilation hands frames to a writer thread and gives each frame in flight a plane of its
+// own. A frame asks for its plane only after the frames before it were put.
+class frame_outlet {
+  public:
+    // A frame-sized plane for the next frame's indices (rows bottom-up, width_px apart); it
+    // is the frame's until the frame has been put and written.
+    virtual uint8_t* next_plane() = 0;
+    // The next frame of the stream. Its indices stay untouched until it is written.
+    virtual void put(const encoded_frame& frame) = 0;
+
+  protected:
+    ~frame_outlet() = default;
+};

@@ -8,14 +8,8 @@
 #include "gif/pixel_word.h"
 
 void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-               const colour_tree& tree) {
-    map_frame(encoder, previous, pixels, tree, whole_frame(encoder.width_px, encoder.height_px));
-}
-
-void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-               const colour_tree& tree, const frame_region& region) {
+               const colour_tree& tree, const frame_region& region, uint8_t* indices) {
     uint8_t* const shown = encoder.displayed.get();
-    uint8_t* const indices = encoder.indices.get();
     encoder.nearest.start_frame(tree);
     uint32_t last_colour = ~0u;  // runs of one colour ask once
     uint8_t index = 0;
@@ -77,7 +71,7 @@ error_shares share_error(__m128i error) {
 static void dither_region(gif_encoder& encoder, const uint8_t* previous,
                           const uint8_t* encoded_source, const uint8_t* pixels,
                           const colour_tree& tree, const frame_region& region,
-                          bool shares_cross_sides) {
+                          bool shares_cross_sides, uint8_t* indices) {
     const uint64_t width = region.width;
     const uint64_t count = region.width * region.rows;
     // Shares go at most w + 1 pixels ahead, so w + 2 places would do; a power of two makes
@@ -92,7 +86,6 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
     // where they are lost), so it is zero again at the end of every frame.
     int32_t* const errors = encoder.errors.get();
     uint8_t* const shown = encoder.displayed.get();
-    uint8_t* const indices = encoder.indices.get();
     const __m128i limit = _mm_set1_epi32(encoder.error_clamp * 256);
     const __m128i negative_limit = _mm_set1_epi32(-encoder.error_clamp * 256);
     const __m128i half_level = _mm_set1_epi32(127);
@@ -158,13 +151,13 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
 }
 
 void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                  const colour_tree& tree) {
+                  const colour_tree& tree, uint8_t* indices) {
     dither_region(encoder, previous, nullptr, pixels, tree,
-                  whole_frame(encoder.width_px, encoder.height_px), true);
+                  whole_frame(encoder.width_px, encoder.height_px), true, indices);
 }
 
 void dither_changed_region(gif_encoder& encoder, const uint8_t* previous,
                            const uint8_t* encoded_source, const uint8_t* pixels,
-                           const colour_tree& tree, const frame_region& region) {
-    dither_region(encoder, previous, encoded_source, pixels, tree, region, false);
+                           const colour_tree& tree, const frame_region& region, uint8_t* indices) {
+    dither_region(encoder, previous, encoded_source, pixels, tree, region, false, indices);
 }

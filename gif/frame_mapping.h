@@ -20,20 +20,18 @@ struct error_shares {
 };
 error_shares share_error(__m128i error);
 
-// Each pixel takes its nearest palette entry, or the transparent index when `previous` (the
-// displayed image, or null on the first frame) already shows its colour.
+// Each pixel of the region takes its nearest palette entry, into the frame-sized plane
+// `indices`, or the transparent index when `previous` (a frame-sized buffer such as the
+// displayed image, or null on the first frame) already shows its colour; a pixel that takes
+// an entry is shown in its colour from now on. Pixels outside are not touched.
 void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-               const colour_tree& tree);
-// The same for the pixels of one region; `previous` may be any frame-sized buffer (a pixel
-// whose colour equals it there keeps the colour on screen). Pixels outside are not touched.
-void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-               const colour_tree& tree, const frame_region& region);
+               const colour_tree& tree, const frame_region& region, uint8_t* indices);
 
-// The same with error diffusion: the part of each pixel's quantisation error that the
+// The whole frame with error diffusion: the part of each pixel's quantisation error that the
 // weights 6, 3, 4 and 1 sixteenths keep goes on to the pixels at linear offsets +1, +W - 1,
 // +W and +W + 1 of the buffer (whose rows run bottom-up, so errors move towards the top).
 void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                  const colour_tree& tree);
+                  const colour_tree& tree, uint8_t* indices);
 
 // Error diffusion on a rectangle of changed pixels (the compact stream's frames):
 //  - a pixel whose source colour equals the source encoded before (`encoded_source`, null on
@@ -47,4 +45,4 @@ void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* 
 //    offsets above, which carry the right edge's error to the next row's left edge).
 void dither_changed_region(gif_encoder& encoder, const uint8_t* previous,
                            const uint8_t* encoded_source, const uint8_t* pixels,
-                           const colour_tree& tree, const frame_region& region);
+                           const colour_tree& tree, const frame_region& region, uint8_t* indices);

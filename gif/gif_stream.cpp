@@ -58,38 +58,62 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     return true;
 }
 
-void encode_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint32_t depth,
-                  bool dither, encoded_frame& frame) {
-    REQUIRE(encoder.sink != nullptr);
+void gif_encoder::put(const encoded_frame& frame) {
+    write_image(output, dictionary, transparent_index, frame);
+    output.flush();
+}
+
+void plan_frame(const gif_encoder& encoder, uint8_t* scratch, const uint8_t* pixels, uint32_t depth,
+                bool dither, frame_plan& plan) {
     REQUIRE(pixels != nullptr);
     REQUIRE(depth >= 1 && depth <= 8);
-    const uint8_t* previous = encoder.first_frame ? nullptr : encoder.displayed.get();
-    colour_tree tree;
-    build_palette(encoder, dither ? nullptr : previous, pixels, depth, tree);
+    plan.changed = true;
+    plan.region = whole_frame(encoder.width_px, encoder.height_px);
+    // Without dithering the palette takes only what changed on screen: it waits for the frame
+    // before.
+    plan.palette_made = dither;
     if (dither) {
-        dither_frame(encoder, previous, pixels, tree);
+        build_palette(scratch, encoder.width_px, encoder.transparent_index, nullptr, pixels, depth,
+                      plan.region, plan.tree);
+    }
+}
+
+void encode_planned_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay,
+                          uint32_t depth, bool dither, frame_plan& plan, frame_outlet& outlet) {
+    REQUIRE(encoder.sink != nullptr);
+    const uint8_t* previous = encoder.first_frame ? nullptr : encoder.displayed.get();
+    if (!plan.palette_made) {
+        build_palette(encoder.scratch.get(), encoder.width_px, encoder.transparent_index, previous,
+                      pixels, depth, plan.region, plan.tree);
+        plan.palette_made = true;
+    }
+    uint8_t* const indices = outlet.next_plane();
+    if (dither) {
+        dither_frame(encoder, previous, pixels, plan.tree, indices);
     } else {
-        map_frame(encoder, previous, pixels, tree);
+        map_frame(encoder, previous, pixels, plan.tree, plan.region, indices);
     }
     encoder.first_frame = false;
 
+    encoded_frame frame;
     frame.delay_cs = delay;
     frame.left_px = 0;
     frame.top_px = 0;
     frame.width_px = encoder.width_px;
     frame.height_px = encoder.height_px;
     frame.table_bits = depth;
-    std::memcpy(frame.palette, tree.palette, sizeof frame.palette);
-    frame.indices = encoder.indices.get();
+    std::memcpy(frame.palette, plan.tree.palette, sizeof frame.palette);
+    frame.indices = indices;
     frame.row_bytes = encoder.width_px;
+    outlet.put(frame);
 }
 
 void add_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint32_t depth,
                bool dither) {
-    encoded_frame frame;
-    encode_frame(encoder, pixels, delay, depth, dither, frame);
-    write_image(encoder.output, encoder.dictionary, encoder.transparent_index, frame);
-    encoder.output.flush();
+    REQUIRE(encoder.sink != nullptr);
+    frame_plan plan;
+    plan_frame(encoder, encoder.scratch.get(), pixels, depth, dither, plan);
+    encode_planned_frame(encoder, pixels, delay, depth, dither, plan, encoder);
 }
 
 void finish_stream(gif_encoder& encoder) {
