@@ -108,7 +108,6 @@ void hold_blank_frame(compact_encoder& encoder, uint32_t delay) {
     blank.height_px = 1;
     blank.table_bits = 1;
     std::memset(blank.palette, 0, sizeof blank.palette);
-    encoder.blank_index = static_cast<uint8_t>(encoder.work.transparent_index);
     blank.indices = &encoder.blank_index;
     blank.row_bytes = 1;
 }
@@ -128,7 +127,7 @@ bool start_compact_stream(compact_encoder& encoder, GifWriterCb& sink, uint64_t 
     if (!start_stream(encoder.work, sink, width, height)) {
         return false;
     }
-    encoder.encoded_source.obtain(sink, encoder.work.byte_count);
+    encoder.blank_index = static_cast<uint8_t>(encoder.work.transparent_index);
     return true;
 }
 
@@ -180,7 +179,7 @@ void encode_planned_compact_frame(compact_encoder& encoder, const uint8_t* previ
         const uint8_t* shown = work.first_frame ? nullptr : work.displayed.get();
         dither_changed_region(work, shown, previous_source, pixels, plan.tree, region, indices);
     } else {
-        map_frame(work, previous_source, pixels, plan.tree, region, indices);
+        outlet.map(work, previous_source, pixels, plan.tree, region, indices);
     }
 
     encoded_frame& held = encoder.held;
@@ -201,6 +200,9 @@ void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t
                        uint32_t depth, bool dither) {
     gif_encoder& work = encoder.work;
     REQUIRE(work.sink != nullptr);
+    if (encoder.encoded_source.empty()) {
+        encoder.encoded_source.obtain(*work.sink, work.byte_count);
+    }
     const uint8_t* previous_source = work.first_frame ? nullptr : encoder.encoded_source.get();
     frame_plan plan;
     plan_compact_frame(encoder, work.scratch.get(), previous_source, pixels, depth, plan);

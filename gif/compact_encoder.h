@@ -40,7 +40,9 @@ class compact_encoder {
     // holds the held frame's indices), the palette scratch, the LZW dictionary, the
     // nearest-colour cells and the dithering errors.
     gif_encoder work;
-    sink_block<uint8_t> encoded_source;  // the source pixels of the last frame encoded
+    // add_compact_frame's copy of the source pixels of the last frame encoded, made on its
+    // first frame (plan_compact_frame's caller keeps the source itself).
+    sink_block<uint8_t> encoded_source;
 
     // The last frame encoded, not written yet: its delay may still grow.
     bool holding = false;

@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
+#include "gif/frame_region.h"
 #include "gif/gif_writer_cb.h"
 #include "gif/lzw_coder.h"
+
+class gif_encoder;
+struct colour_tree;
 
 struct encoded_frame {
     uint32_t delay_cs = 0;  // only the low 16 bits are written
@@ -26,14 +30,18 @@ void write_image(GifWriterCb& sink, lzw_dictionary& dictionary, uint32_t transpa
                  const encoded_frame& frame);
 
 // Where encoded frames go, in order, and where their indices are made. The encoders of
-// gif_encoder.h and compact_encoder.h write each frame at once from one plane; the
-// compilation hands frames to a writer thread and gives each frame in flight a plane of its
-// own. A frame asks for its plane only after the frames before it were put.
+// gif_encoder.h and compact_encoder.h map each frame and write it at once, from one plane; the
+// compilation shares a frame's mapping among its threads, hands frames to be written on
+// another, and gives each frame in flight a plane of its own. A frame asks for its plane only
+// after the frames before it were put.
 class frame_outlet {
   public:
     // A frame-sized plane for the next frame's indices (rows bottom-up, width_px apart); it
     // is the frame's until the frame has been put and written.
     virtual uint8_t* next_plane() = 0;
+    // map_frame (frame_mapping.h) of the frame being encoded.
+    virtual void map(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
+                     const colour_tree& tree, const frame_region& region, uint8_t* indices) = 0;
     // The next frame of the stream. Its indices stay untouched until it is written.
     virtual void put(const encoded_frame& frame) = 0;
 

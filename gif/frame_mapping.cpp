@@ -9,8 +9,14 @@
 
 void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                const colour_tree& tree, const frame_region& region, uint8_t* indices) {
-    uint8_t* const shown = encoder.displayed.get();
     encoder.nearest.start_frame(tree);
+    map_rows(encoder, encoder.nearest, previous, pixels, tree, region, indices);
+}
+
+void map_rows(gif_encoder& encoder, nearest_colour_grid& nearest, const uint8_t* previous,
+              const uint8_t* pixels, const colour_tree& tree, const frame_region& region,
+              uint8_t* indices) {
+    uint8_t* const shown = encoder.displayed.get();
     uint32_t last_colour = ~0u;  // runs of one colour ask once
     uint8_t index = 0;
     for (uint64_t row = 0; row < region.rows; ++row) {
@@ -24,7 +30,7 @@ void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pix
             }
             const uint32_t colour = load_pixel(source) & colour_mask;
             if (colour != last_colour) {
-                index = encoder.nearest.find(tree, source);
+                index = nearest.find(tree, source);
                 last_colour = colour;
             }
             store_pixel(out, load_pixel(tree.palette[index]));

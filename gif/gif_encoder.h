@@ -39,6 +39,8 @@ class gif_encoder final : public frame_outlet {
     gif_encoder& operator=(const gif_encoder&) = delete;
 
     uint8_t* next_plane() override { return indices.get(); }
+    void map(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
+             const colour_tree& tree, const frame_region& region, uint8_t* indices) override;
     void put(const encoded_frame& frame) override;
 
     GifWriterCb* sink = nullptr;  // borrowed from the caller of start_stream; null before it

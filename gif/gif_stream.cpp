@@ -58,6 +58,11 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     return true;
 }
 
+void gif_encoder::map(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
+                      const colour_tree& tree, const frame_region& region, uint8_t* indices) {
+    map_frame(encoder, previous, pixels, tree, region, indices);
+}
+
 void gif_encoder::put(const encoded_frame& frame) {
     write_image(output, dictionary, transparent_index, frame);
     output.flush();
@@ -91,7 +96,7 @@ void encode_planned_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t 
     if (dither) {
         dither_frame(encoder, previous, pixels, plan.tree, indices);
     } else {
-        map_frame(encoder, previous, pixels, plan.tree, plan.region, indices);
+        outlet.map(encoder, previous, pixels, plan.tree, plan.region, indices);
     }
     encoder.first_frame = false;
 

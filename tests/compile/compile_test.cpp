@@ -149,9 +149,11 @@ TEST_F(compile_test, progress_counts_every_line_before_its_frame_is_encoded) {
         ASSERT_EQ(progress.calls[i].others.size(), 1u) << i;
         EXPECT_NE(progress.calls[i].others[0], "out.gif");
     }
+    // Nothing of a frame is written before its progress; earlier frames are written on
+    // another thread meanwhile, so the file only grows.
     EXPECT_EQ(progress.calls[0].other_bytes, header_bytes);
-    EXPECT_GT(progress.calls[1].other_bytes, header_bytes);
-    EXPECT_EQ(progress.calls[2].other_bytes, progress.calls[1].other_bytes);
+    EXPECT_GE(progress.calls[1].other_bytes, progress.calls[0].other_bytes);
+    EXPECT_GE(progress.calls[2].other_bytes, progress.calls[1].other_bytes);
     EXPECT_EQ(out().delays, (std::vector<uint16_t>{5, 5}));
     EXPECT_EQ(capture.names(), (std::set<std::string>{"frame-0000.bmp", "frame-0001.bmp",
                                                       "frame-0002.bmp", "index.txt", "out.gif"}));
