@@ -8,6 +8,7 @@
 #include "diag/require.h"
 #include "gif/gif_encoder.h"
 #include "gif/pixel_word.h"
+#include "gif/work_sharing.h"
 
 // Moves the entry up from the new last position while its parent's score is smaller (an
 // equal parent stops it).
@@ -73,10 +74,9 @@ static void byte_ranges(const uint8_t* pixels, int32_t begin, int32_t end, int* 
     }
 }
 
-int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
-    int low[4];
-    int high[4];
-    byte_ranges(tree.pixels, begin, end, low, high);
+// A leaf of the pixels begin .. end - 1, whose channels range from low to high.
+static int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end, const int* low,
+                         const int* high) {
     // An empty leaf has ranges of -255 and score 0.
     const int range_red = high[0] - low[0];
     const int range_green = high[1] - low[1];
@@ -102,6 +102,13 @@ int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
     return index;
 }
 
+int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
+    int low[4];
+    int high[4];
+    byte_ranges(tree.pixels, begin, end, low, high);
+    return make_leaf(tree, begin, end, low, high);
+}
+
 // The cut is the one a median selection makes: pick the middle element of lo .. hi - 1 as
 // pivot, partition three ways into values below, equal to and above it, go on in the part
 // that holds the median position m, and stop when m lands in the run equal to the pivot.
@@ -112,7 +119,7 @@ int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
 // below gives its result too: s = m, split value x. So one histogram finds x, lt and gt, and
 // one partition pass moves the pixels below the split value to the front (in another order
 // than the selection's, which nothing depends on).
-void split_leaf(colour_tree& tree, int32_t node_index) {
+void prepare_split(colour_tree& tree, int32_t node_index) {
     tree_node& node = tree.nodes[node_index];
     const int channel = node.kind_and_channel & 0x7F;
     const int32_t begin = node.begin;
@@ -160,12 +167,36 @@ void split_leaf(colour_tree& tree, int32_t node_index) {
     REQUIRE(lower_end == s);  // the histogram counted the same pixels
 
     node.split_value = static_cast<uint8_t>(split_value);
-    const int32_t lower = make_leaf(tree, begin, s);
-    const int32_t upper = make_leaf(tree, s, end);
-    node.lower_child = static_cast<uint16_t>(lower);
-    node.upper_child = static_cast<uint16_t>(upper);
-    tree.nodes[lower].parent = static_cast<uint16_t>(node_index);
-    tree.nodes[upper].parent = static_cast<uint16_t>(node_index);
+    node.cut = s;
+    for (int part = 0; part < 2; ++part) {
+        int low[4];
+        int high[4];
+        byte_ranges(pixels, part == 0 ? begin : s, part == 0 ? s : end, low, high);
+        for (int c = 0; c < 3; ++c) {
+            node.part_low[part][c] = static_cast<uint8_t>(low[c]);
+            node.part_high[part][c] = static_cast<uint8_t>(high[c]);
+        }
+    }
+    node.prepared = true;
+}
+
+void split_leaf(colour_tree& tree, int32_t node_index) {
+    if (!tree.nodes[node_index].prepared) {
+        prepare_split(tree, node_index);
+    }
+    tree_node& node = tree.nodes[node_index];
+    int32_t children[2];
+    for (int part = 0; part < 2; ++part) {
+        const int low[3] = {node.part_low[part][0], node.part_low[part][1], node.part_low[part][2]};
+        const int high[3] = {node.part_high[part][0], node.part_high[part][1],
+                             node.part_high[part][2]};
+        children[part] = make_leaf(tree, part == 0 ? node.begin : node.cut,
+                                   part == 0 ? node.cut : node.end, low, high);
+    }
+    node.lower_child = static_cast<uint16_t>(children[0]);
+    node.upper_child = static_cast<uint16_t>(children[1]);
+    tree.nodes[children[0]].parent = static_cast<uint16_t>(node_index);
+    tree.nodes[children[1]].parent = static_cast<uint16_t>(node_index);
     node.kind_and_channel &= static_cast<uint8_t>(~leaf_bit);
 }
 
@@ -215,9 +246,58 @@ void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t*
                   pixels, depth, whole_frame(encoder.width_px, encoder.height_px), tree);
 }
 
+namespace {
+
+// Leaves whose splits are shared out at once, and the least a shared leaf holds: a smaller
+// split costs less than handing it over.
+constexpr int shared_splits = 8;
+constexpr int32_t least_shared_pixels = 16384;
+
+struct split_batch {
+    colour_tree* tree;
+    int32_t nodes[shared_splits];
+};
+
+void prepare_split_job(void* context, uint32_t job, nearest_colour_grid&) {
+    split_batch& batch = *static_cast<split_batch*>(context);
+    prepare_split(*batch.tree, batch.nodes[job]);
+}
+
+// The palette entry of the leaf at heap position `leaf` + 1.
+void set_leaf_colour(colour_tree& tree, uint32_t leaf) {
+    const tree_node& node = tree.nodes[tree.heap[leaf + 1].node];
+    set_mean_colour(tree, node, tree.palette[node.palette_index]);
+}
+
+void leaf_colour_job(void* context, uint32_t job, nearest_colour_grid&) {
+    set_leaf_colour(*static_cast<colour_tree*>(context), job);
+}
+
+// Prepares, on the threads that share the work, the splits of the leaves near the top of the
+// heap (its first positions hold the largest scores), which are split next unless the palette
+// fills up first: no more of them than splits are left. Which leaves and in what order they
+// are prepared changes nothing but the order of pixels inside a leaf.
+void prepare_next_splits(colour_tree& tree, work_sharing& sharing) {
+    split_batch batch{&tree, {}};
+    uint32_t count = 0;
+    const uint64_t splits_left = tree.colour_count - 1 - tree.heap_size;
+    for (uint64_t position = 1;
+         position <= tree.heap_size && count < shared_splits && count < splits_left; ++position) {
+        const tree_node& leaf = tree.nodes[tree.heap[position].node];
+        if (!leaf.prepared && leaf.score > 0 && leaf.end - leaf.begin >= least_shared_pixels) {
+            batch.nodes[count++] = tree.heap[position].node;
+        }
+    }
+    if (count >= 2) {
+        sharing.share(count, prepare_split_job, &batch, nullptr);
+    }
+}
+
+}  // namespace
+
 void build_palette(uint8_t* scratch, uint64_t width_px, uint32_t transparent_index,
                    const uint8_t* previous, const uint8_t* pixels, uint32_t depth,
-                   const frame_region& region, colour_tree& tree) {
+                   const frame_region& region, colour_tree& tree, work_sharing* sharing) {
     tree.pixels = scratch;
     tree.depth = depth;
     tree.colour_count = uint64_t{1} << depth;
@@ -227,6 +307,9 @@ void build_palette(uint8_t* scratch, uint64_t width_px, uint32_t transparent_ind
 
     make_leaf(tree, 0, gather_pixels(scratch, width_px, previous, pixels, region));
     while (tree.heap_size < tree.colour_count - 1 && tree.heap[1].score > 0) {
+        if (sharing != nullptr && !tree.nodes[tree.heap[1].node].prepared) {
+            prepare_next_splits(tree, *sharing);
+        }
         split_leaf(tree, pop_leaf(tree));
     }
 
@@ -239,7 +322,14 @@ void build_palette(uint8_t* scratch, uint64_t width_px, uint32_t transparent_ind
         tree_node& leaf = tree.nodes[tree.heap[position].node];
         leaf.palette_index = static_cast<uint8_t>(index);
         tree.leaf_of_index[index] = static_cast<uint16_t>(tree.heap[position].node);
-        set_mean_colour(tree, leaf, tree.palette[index]);
+    }
+    const uint32_t leaves = static_cast<uint32_t>(tree.heap_size);
+    if (sharing != nullptr) {
+        sharing->share(leaves, leaf_colour_job, &tree, nullptr);
+    } else {
+        for (uint32_t leaf = 0; leaf < leaves; ++leaf) {
+            set_leaf_colour(tree, leaf);
+        }
     }
 }
 

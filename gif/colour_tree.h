@@ -9,6 +9,7 @@
 #include "gif/frame_region.h"
 
 class gif_encoder;
+class work_sharing;
 
 inline constexpr uint8_t leaf_bit = 0x80;
 inline constexpr int32_t channel_weights[3] = {2, 4, 3};  // red, green, blue
@@ -25,6 +26,12 @@ struct tree_node {
     // Widest channel range × pixel count. 64-bit: with 32 bits a frame of more than
     // 8,421,504 pixels could overflow it.
     int64_t score = 0;
+    // A leaf's split, once prepared (prepare_split): its pixels below split_value come first,
+    // up to `cut`, and the lowest and highest red, green, blue of the two parts.
+    bool prepared = false;
+    int32_t cut = 0;
+    uint8_t part_low[2][3] = {};
+    uint8_t part_high[2][3] = {};
 };
 
 struct heap_entry {
@@ -46,7 +53,11 @@ struct colour_tree {
 
 // Makes a leaf of scratch positions begin .. end - 1, pushes it on the heap, returns its index.
 int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end);
-// Cuts a leaf of positive score at the median of its channel into two leaves.
+// Finds where a leaf of positive score is cut (the median of its channel) and moves its pixels
+// so; touches nothing but the leaf and its pixels, so leaves may be prepared at once on several
+// threads, and ahead of their turn.
+void prepare_split(colour_tree& tree, int32_t node);
+// Cuts a leaf of positive score into two leaves, preparing the split unless it was.
 void split_leaf(colour_tree& tree, int32_t node);
 // Builds the frame's palette from its pixels; with `previous` (the displayed image) only the
 // pixels whose colour differs from it take part.
@@ -55,10 +66,11 @@ void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t*
 // The same from the pixels of one region of a frame width_px wide, in `scratch` (a
 // frame-sized buffer the tree keeps pointing at); `previous` may be any frame-sized buffer,
 // such as the source of the frame encoded before. The palette index transparent_index goes
-// to no leaf.
+// to no leaf. With `sharing`, the splits of the larger leaves and the leaves' means are
+// shared out as jobs; the palette is the same.
 void build_palette(uint8_t* scratch, uint64_t width_px, uint32_t transparent_index,
                    const uint8_t* previous, const uint8_t* pixels, uint32_t depth,
-                   const frame_region& region, colour_tree& tree);
+                   const frame_region& region, colour_tree& tree, work_sharing* sharing = nullptr);
 // The palette index nearest to colour (red, green, blue); among equally near entries the
 // first one the search reaches.
 uint8_t find_nearest(const colour_tree& tree, const uint8_t* colour);

@@ -179,7 +179,7 @@ void encode_planned_compact_frame(compact_encoder& encoder, const uint8_t* previ
         const uint8_t* shown = work.first_frame ? nullptr : work.displayed.get();
         dither_changed_region(work, shown, previous_source, pixels, plan.tree, region, indices);
     } else {
-        outlet.map(work, previous_source, pixels, plan.tree, region, indices);
+        map_frame(work, outlet, previous_source, pixels, plan.tree, region, indices);
     }
 
     encoded_frame& held = encoder.held;

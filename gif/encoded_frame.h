@@ -5,12 +5,9 @@
 
 #include <cstdint>
 
-#include "gif/frame_region.h"
 #include "gif/gif_writer_cb.h"
 #include "gif/lzw_coder.h"
-
-class gif_encoder;
-struct colour_tree;
+#include "gif/work_sharing.h"
 
 struct encoded_frame {
     uint32_t delay_cs = 0;  // only the low 16 bits are written
@@ -29,19 +26,16 @@ struct encoded_frame {
 void write_image(GifWriterCb& sink, lzw_dictionary& dictionary, uint32_t transparent_index,
                  const encoded_frame& frame);
 
-// Where encoded frames go, in order, and where their indices are made. The encoders of
-// gif_encoder.h and compact_encoder.h map each frame and write it at once, from one plane; the
-// compilation shares a frame's mapping among its threads, hands frames to be written on
-// another, and gives each frame in flight a plane of its own. A frame asks for its plane only
-// after the frames before it were put.
-class frame_outlet {
+// Where encoded frames go, in order, where their indices are made, and who shares the work of
+// encoding them. The encoders of gif_encoder.h and compact_encoder.h do the work and write
+// each frame at once, from one plane; the compilation shares the work among its threads, hands
+// frames to be written on another, and gives each frame in flight a plane of its own. A frame
+// asks for its plane only after the frames before it were put.
+class frame_outlet : public work_sharing {
   public:
     // A frame-sized plane for the next frame's indices (rows bottom-up, width_px apart); it
     // is the frame's until the frame has been put and written.
     virtual uint8_t* next_plane() = 0;
-    // map_frame (frame_mapping.h) of the frame being encoded.
-    virtual void map(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                     const colour_tree& tree, const frame_region& region, uint8_t* indices) = 0;
     // The next frame of the stream. Its indices stay untouched until it is written.
     virtual void put(const encoded_frame& frame) = 0;
 

@@ -5,13 +5,22 @@
 #include <cstring>
 
 #include "gif/gif_encoder.h"
+#include "gif/nearest_colour.h"
 #include "gif/pixel_word.h"
+#include "gif/work_sharing.h"
 
-void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-               const colour_tree& tree, const frame_region& region, uint8_t* indices) {
-    encoder.nearest.start_frame(tree);
-    map_rows(encoder, encoder.nearest, previous, pixels, tree, region, indices);
-}
+namespace {
+
+constexpr uint64_t band_rows = 16;  // the rows of one job
+
+struct mapping {
+    gif_encoder& encoder;
+    const uint8_t* previous;
+    const uint8_t* pixels;
+    const colour_tree& tree;
+    const frame_region& region;
+    uint8_t* indices;
+};
 
 void map_rows(gif_encoder& encoder, nearest_colour_grid& nearest, const uint8_t* previous,
               const uint8_t* pixels, const colour_tree& tree, const frame_region& region,
@@ -37,6 +46,24 @@ void map_rows(gif_encoder& encoder, nearest_colour_grid& nearest, const uint8_t*
             indices[i] = index;
         }
     }
+}
+
+void map_band(void* context, uint32_t band, nearest_colour_grid& grid) {
+    const mapping& m = *static_cast<const mapping*>(context);
+    frame_region rows = m.region;
+    rows.first_row += band * band_rows;
+    rows.rows = std::min(band_rows, m.region.rows - band * band_rows);
+    map_rows(m.encoder, grid, m.previous, m.pixels, m.tree, rows, m.indices);
+}
+
+}  // namespace
+
+void map_frame(gif_encoder& encoder, work_sharing& sharing, const uint8_t* previous,
+               const uint8_t* pixels, const colour_tree& tree, const frame_region& region,
+               uint8_t* indices) {
+    mapping m{encoder, previous, pixels, tree, region, indices};
+    const uint32_t bands = static_cast<uint32_t>((region.rows + band_rows - 1) / band_rows);
+    sharing.share(bands, map_band, &m, &tree);
 }
 
 // A 4-byte pixel's bytes as the four 32-bit lanes of a vector, byte 3 dropped.

@@ -11,7 +11,7 @@
 #include "gif/frame_region.h"
 
 class gif_encoder;
-class nearest_colour_grid;
+class work_sharing;
 
 // The parts of an error (1/256 of a level, one 32-bit lane per channel) that go to the four
 // neighbours: error × 6, 3, 4 and 1 sixteenths in 32-bit arithmetic, each divided by 16
@@ -25,13 +25,11 @@ error_shares share_error(__m128i error);
 // `indices`, or the transparent index when `previous` (a frame-sized buffer such as the
 // displayed image, or null on the first frame) already shows its colour; a pixel that takes
 // an entry is shown in its colour from now on. Pixels outside are not touched.
-void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-               const colour_tree& tree, const frame_region& region, uint8_t* indices);
-// The same with the answers of `nearest`, already started on the tree's frame: threads that
-// share a frame's rows between them each ask their own grid.
-void map_rows(gif_encoder& encoder, nearest_colour_grid& nearest, const uint8_t* previous,
-              const uint8_t* pixels, const colour_tree& tree, const frame_region& region,
-              uint8_t* indices);
+// The rows go out in bands through `sharing`: each is mapped with the answers of its thread's
+// grid.
+void map_frame(gif_encoder& encoder, work_sharing& sharing, const uint8_t* previous,
+               const uint8_t* pixels, const colour_tree& tree, const frame_region& region,
+               uint8_t* indices);
 
 // The whole frame with error diffusion: the part of each pixel's quantisation error that the
 // weights 6, 3, 4 and 1 sixteenths keep goes on to the pixels at linear offsets +1, +W - 1,

@@ -16,7 +16,6 @@
 #include "gif/failure_reason.h"
 #include "gif/frame_delays.h"
 #include "gif/frame_file.h"
-#include "gif/frame_mapping.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_file_writer.h"
 #include "gif/nearest_colour.h"
@@ -31,7 +30,6 @@ constexpr int plane_count = 3;
 // none.
 constexpr int queue_size = plane_count + 1;
 constexpr unsigned max_workers = 3;
-constexpr uint64_t band_rows = 16;  // a frame's mapping is shared in bands of this many rows
 
 enum class slot_state { free, reading, read, planning, ready, failed };
 
@@ -55,18 +53,15 @@ struct queued_frame {
     int plane = -1;  // the plane its indices are in; -1 for none
 };
 
-// The mapping of the frame being encoded, offered in bands of rows.
-struct shared_mapping {
-    gif_encoder* encoder = nullptr;
-    const uint8_t* previous = nullptr;
-    const uint8_t* pixels = nullptr;
-    const colour_tree* tree = nullptr;
-    frame_region region;
-    uint8_t* indices = nullptr;
-    uint64_t bands = 0;
-    uint64_t next_band = 0;
-    uint64_t bands_done = 0;
-    uint32_t generation = 0;  // one per frame: a grid started on another must start again
+// Jobs of the frame being encoded (work_sharing.h) that other threads may take.
+struct shared_jobs {
+    shared_job job = nullptr;
+    void* context = nullptr;
+    const colour_tree* tree = nullptr;  // the grids are started on it, when given
+    uint32_t count = 0;
+    uint32_t next = 0;
+    uint32_t done = 0;
+    uint32_t generation = 0;  // one per share call: a grid started on another must start again
 };
 
 enum task_kind : unsigned {
@@ -74,19 +69,19 @@ enum task_kind : unsigned {
     read_task = 1,
     plan_task = 2,
     write_task = 4,
-    map_task = 8
+    shared_task = 8,
 };
 
 struct task {
     task_kind kind = no_task;
     frame_slot* slot = nullptr;  // read, plan
-    uint64_t band = 0;           // map
+    uint32_t job = 0;            // shared
 };
 
-// A thread's own nearest-colour answers, for the mapping it takes up.
+// A thread's own nearest-colour answers, for the shared jobs it takes up.
 struct helper_grid {
     nearest_colour_grid grid;
-    uint32_t generation = 0;  // the mapping it was started for
+    uint32_t generation = 0;  // the share call it was started for
 };
 
 class frame_pipeline final : public frame_outlet {
@@ -101,14 +96,13 @@ class frame_pipeline final : public frame_outlet {
     bool run(compile_progress* progress, std::string* reason);
 
     uint8_t* next_plane() override;
-    void map(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-             const colour_tree& tree, const frame_region& region, uint8_t* indices) override;
+    void share(uint32_t count, shared_job job, void* context, const colour_tree* tree) override;
     void put(const encoded_frame& frame) override;
 
-    // Runs bands of the shared mapping while any is left; the lock is held on entry and exit.
-    void help_map(std::unique_lock<std::mutex>& lock, helper_grid& helper);
-    std::atomic<bool> mapping_offered{false};
-    std::mutex mutex;  // guards the state of slots, planes, queue, mapping and the flags below
+    // Runs shared jobs while any is left; the lock is held on entry and exit.
+    void help_share(std::unique_lock<std::mutex>& lock, helper_grid& helper);
+    std::atomic<bool> jobs_offered{false};
+    std::mutex mutex;  // guards the state of slots, planes, queue, shared jobs and the flags below
 
   private:
     void work(helper_grid& helper);
@@ -137,7 +131,7 @@ class frame_pipeline final : public frame_outlet {
     queued_frame queue_[queue_size];
     int queue_first_ = 0;
     int queue_count_ = 0;
-    shared_mapping mapping_;
+    shared_jobs shared_;
     helper_grid helpers_[max_workers];
     helper_grid own_;  // the caller's thread's, when it writes
 
@@ -159,16 +153,16 @@ class frame_pipeline final : public frame_outlet {
 };
 
 // Bytes for the frame being written, passed on to the encoder's output; in between, its
-// thread takes up any mapping offered, so the caller's thread does not wait for its mapping
-// while a long frame is written.
+// thread takes up any shared jobs offered, so the caller's thread does not wait for them while
+// a long frame is written.
 class lending_sink final : public GifWriterCb {
   public:
     lending_sink(GifWriterCb& out, frame_pipeline& pipeline, helper_grid& helper)
         : out_(out), pipeline_(pipeline), helper_(helper) {}
     void write(const void* bytes, size_t count) override {
-        if (pipeline_.mapping_offered.load(std::memory_order_relaxed)) {
+        if (pipeline_.jobs_offered.load(std::memory_order_relaxed)) {
             std::unique_lock<std::mutex> lock(pipeline_.mutex);
-            pipeline_.help_map(lock, helper_);
+            pipeline_.help_share(lock, helper_);
         }
         out_.write(bytes, count);
     }
@@ -225,8 +219,8 @@ void frame_pipeline::stop() {
     changed_.notify_all();
 }
 
-// The most useful step that is ready, of the kinds asked for: the mapping the caller's thread
-// is doing, then the next plan, then reading on, then writing.
+// The most useful step that is ready, of the kinds asked for: a job the caller's thread has
+// shared out, then the next plan, then reading on, then writing.
 task frame_pipeline::claim(unsigned kinds) {
     task t = claim_ready(kinds);
     busy_ += t.kind != no_task;
@@ -238,9 +232,9 @@ task frame_pipeline::claim_ready(unsigned kinds) {
     if (stopping_) {
         return t;
     }
-    if ((kinds & map_task) && mapping_.next_band < mapping_.bands) {
-        t.kind = map_task;
-        t.band = mapping_.next_band++;
+    if ((kinds & shared_task) && shared_.next < shared_.count) {
+        t.kind = shared_task;
+        t.job = shared_.next++;
         return t;
     }
     if ((kinds & plan_task) && !planning_) {
@@ -324,19 +318,16 @@ void frame_pipeline::run_task(std::unique_lock<std::mutex>& lock, const task& t,
             --queue_count_;
             writing_ = false;
             break;
-        case map_task: {
-            const shared_mapping m = mapping_;
-            if (helper.generation != m.generation) {
-                helper.grid.start_frame(*m.tree);
-                helper.generation = m.generation;
+        case shared_task: {
+            const shared_jobs jobs = shared_;
+            if (jobs.tree != nullptr && helper.generation != jobs.generation) {
+                helper.grid.start_frame(*jobs.tree);
+                helper.generation = jobs.generation;
             }
             lock.unlock();
-            frame_region band = m.region;
-            band.first_row = m.region.first_row + t.band * band_rows;
-            band.rows = std::min(band_rows, m.region.first_row + m.region.rows - band.first_row);
-            map_rows(*m.encoder, helper.grid, m.previous, m.pixels, *m.tree, band, m.indices);
+            jobs.job(jobs.context, t.job, helper.grid);
             lock.lock();
-            ++mapping_.bands_done;
+            ++shared_.done;
             break;
         }
         case no_task:
@@ -352,7 +343,7 @@ void frame_pipeline::work(helper_grid& helper) {
         for (;;) {
             task t;
             changed_.wait(lock, [&] {
-                t = claim(read_task | plan_task | write_task | map_task);
+                t = claim(read_task | plan_task | write_task | shared_task);
                 return stopping_ || t.kind != no_task;
             });
             if (t.kind == no_task) {
@@ -371,8 +362,8 @@ void frame_pipeline::work(helper_grid& helper) {
     }
 }
 
-void frame_pipeline::help_map(std::unique_lock<std::mutex>& lock, helper_grid& helper) {
-    for (task t = claim(map_task); t.kind != no_task; t = claim(map_task)) {
+void frame_pipeline::help_share(std::unique_lock<std::mutex>& lock, helper_grid& helper) {
+    for (task t = claim(shared_task); t.kind != no_task; t = claim(shared_task)) {
         run_task(lock, t, helper);
     }
 }
@@ -442,40 +433,38 @@ uint8_t* frame_pipeline::next_plane() {
     }
 }
 
-void frame_pipeline::map(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                         const colour_tree& tree, const frame_region& region, uint8_t* indices) {
-    encoder.nearest.start_frame(tree);
-    if (region.rows < 2 * band_rows) {
-        map_rows(encoder, encoder.nearest, previous, pixels, tree, region, indices);
+void frame_pipeline::share(uint32_t count, shared_job job, void* context, const colour_tree* tree) {
+    nearest_colour_grid& grid = encoder_.nearest;  // the caller's thread's
+    if (tree != nullptr) {
+        grid.start_frame(*tree);
+    }
+    if (count < 2) {
+        for (uint32_t k = 0; k < count; ++k) {
+            job(context, k, grid);
+        }
         return;
     }
     std::unique_lock<std::mutex> lock(mutex);
-    mapping_.encoder = &encoder;
-    mapping_.previous = previous;
-    mapping_.pixels = pixels;
-    mapping_.tree = &tree;
-    mapping_.region = region;
-    mapping_.indices = indices;
-    mapping_.bands = (region.rows + band_rows - 1) / band_rows;
-    mapping_.next_band = 0;
-    mapping_.bands_done = 0;
-    ++mapping_.generation;
-    mapping_offered.store(true, std::memory_order_relaxed);
+    shared_.job = job;
+    shared_.context = context;
+    shared_.tree = tree;
+    shared_.count = count;
+    shared_.next = 0;
+    shared_.done = 0;
+    ++shared_.generation;
+    jobs_offered.store(true, std::memory_order_relaxed);
     changed_.notify_all();
-    while (mapping_.next_band < mapping_.bands) {  // with the encoder's own grid
-        const uint64_t band = mapping_.next_band++;
+    while (shared_.next < shared_.count) {
+        const uint32_t k = shared_.next++;
         lock.unlock();
-        frame_region rows = region;
-        rows.first_row = region.first_row + band * band_rows;
-        rows.rows = std::min(band_rows, region.first_row + region.rows - rows.first_row);
-        map_rows(encoder, encoder.nearest, previous, pixels, tree, rows, indices);
+        job(context, k, grid);
         lock.lock();
-        ++mapping_.bands_done;
+        ++shared_.done;
     }
-    mapping_offered.store(false, std::memory_order_relaxed);
-    changed_.wait(lock, [&] { return mapping_.bands_done == mapping_.bands || idle_stopped(); });
-    mapping_.bands = 0;
-    mapping_.next_band = 0;
+    jobs_offered.store(false, std::memory_order_relaxed);
+    changed_.wait(lock, [&] { return shared_.done == shared_.count || idle_stopped(); });
+    shared_.count = 0;
+    shared_.next = 0;
 }
 
 void frame_pipeline::put(const encoded_frame& frame) {

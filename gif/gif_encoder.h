@@ -29,8 +29,8 @@
 #include "gif/sink_block.h"
 
 // The state of one GIF being written. Its buffers come from the sink and go back to it when
-// the encoder is destroyed, whether or not the stream was finished. As a frame_outlet it
-// writes each frame at once, from its own index plane.
+// the encoder is destroyed, whether or not the stream was finished. As a frame_outlet it does
+// all the work on its caller's thread and writes each frame at once, from its own index plane.
 class gif_encoder final : public frame_outlet {
   public:
     gif_encoder() = default;
@@ -39,8 +39,8 @@ class gif_encoder final : public frame_outlet {
     gif_encoder& operator=(const gif_encoder&) = delete;
 
     uint8_t* next_plane() override { return indices.get(); }
-    void map(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-             const colour_tree& tree, const frame_region& region, uint8_t* indices) override;
+    // Every job in turn, with the encoder's own grid.
+    void share(uint32_t count, shared_job job, void* context, const colour_tree* tree) override;
     void put(const encoded_frame& frame) override;
 
     GifWriterCb* sink = nullptr;  // borrowed from the caller of start_stream; null before it

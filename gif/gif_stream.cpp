@@ -58,9 +58,13 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     return true;
 }
 
-void gif_encoder::map(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                      const colour_tree& tree, const frame_region& region, uint8_t* indices) {
-    map_frame(encoder, previous, pixels, tree, region, indices);
+void gif_encoder::share(uint32_t count, shared_job job, void* context, const colour_tree* tree) {
+    if (tree != nullptr) {
+        nearest.start_frame(*tree);
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+        job(context, k, nearest);
+    }
 }
 
 void gif_encoder::put(const encoded_frame& frame) {
@@ -89,14 +93,14 @@ void encode_planned_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t 
     const uint8_t* previous = encoder.first_frame ? nullptr : encoder.displayed.get();
     if (!plan.palette_made) {
         build_palette(encoder.scratch.get(), encoder.width_px, encoder.transparent_index, previous,
-                      pixels, depth, plan.region, plan.tree);
+                      pixels, depth, plan.region, plan.tree, &outlet);
         plan.palette_made = true;
     }
     uint8_t* const indices = outlet.next_plane();
     if (dither) {
         dither_frame(encoder, previous, pixels, plan.tree, indices);
     } else {
-        outlet.map(encoder, previous, pixels, plan.tree, plan.region, indices);
+        map_frame(encoder, outlet, previous, pixels, plan.tree, plan.region, indices);
     }
     encoder.first_frame = false;
 

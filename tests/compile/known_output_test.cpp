@@ -112,6 +112,14 @@ std::vector<capture_kind> capture_kinds() {
                      {few_colour_frame(53, 31, 7, 3), few_colour_frame(53, 31, 255, 4),
                       few_colour_frame(53, 31, 256, 5), few_colour_frame(53, 31, 400, 6)},
                      each_once(4, 50000)});
+    // Large enough that the palette's first splits and the mapping's rows are shared among
+    // threads.
+    kinds.push_back(
+        {"large",
+         360,
+         240,
+         {photo_frame(360, 240, 2), screen_frame(360, 240, 5), photo_frame(360, 240, 3)},
+         {{0, 40000}, {1, 40000}, {2, 40000}, {1, 40000}}});
     return kinds;
 }
 
@@ -437,6 +445,38 @@ const known_output known_outputs[] = {
     {"palette", 6, true, true, 4670, 0xAAE3FB1E09A97063u},
     {"palette", 7, true, true, 5141, 0x35D90DBB329C7138u},
     {"palette", 8, true, true, 6154, 0x809345F650B01C7Au},
+    {"large", 1, false, false, 1795, 0xC9A45B5CC5A619E5u},
+    {"large", 2, false, false, 16201, 0xF8A5BD40FF853B9Cu},
+    {"large", 3, false, false, 29975, 0xE39ECB3CC924DF45u},
+    {"large", 4, false, false, 42584, 0x709B7A2ACF51156Bu},
+    {"large", 5, false, false, 60026, 0x96B84B671A0E6384u},
+    {"large", 6, false, false, 82500, 0xAED89B1E68C83F77u},
+    {"large", 7, false, false, 109621, 0x3F2A919E3FF8FB25u},
+    {"large", 8, false, false, 142573, 0x9CBF0E69D6EDAB29u},
+    {"large", 1, true, false, 1795, 0xC9A45B5CC5A619E5u},
+    {"large", 2, true, false, 35851, 0xB29BBD212A7C5A17u},
+    {"large", 3, true, false, 42079, 0x0A07A73FB327FF66u},
+    {"large", 4, true, false, 52880, 0x914C418989379992u},
+    {"large", 5, true, false, 68561, 0x43F3D2A88B59173Au},
+    {"large", 6, true, false, 88018, 0x6F8E030A6A177592u},
+    {"large", 7, true, false, 112850, 0x2A2F91CA25309ED2u},
+    {"large", 8, true, false, 144671, 0x3D8E0F1468982A7Eu},
+    {"large", 1, false, true, 1795, 0xC9A45B5CC5A619E5u},
+    {"large", 2, false, true, 16201, 0xF8A5BD40FF853B9Cu},
+    {"large", 3, false, true, 29975, 0xE39ECB3CC924DF45u},
+    {"large", 4, false, true, 42584, 0x709B7A2ACF51156Bu},
+    {"large", 5, false, true, 59902, 0x785F3EF03C74AD80u},
+    {"large", 6, false, true, 82136, 0xFDCEA4D69B41980Du},
+    {"large", 7, false, true, 108793, 0xA3116D6B05009671u},
+    {"large", 8, false, true, 140531, 0x94F73104B74A544Du},
+    {"large", 1, true, true, 1795, 0xC9A45B5CC5A619E5u},
+    {"large", 2, true, true, 35884, 0x4AA3143720208BAAu},
+    {"large", 3, true, true, 42021, 0xD610B80BCE2C1B61u},
+    {"large", 4, true, true, 52833, 0x97CD82AC6DB40E6Eu},
+    {"large", 5, true, true, 68333, 0xAF09FEEFBC09F6F7u},
+    {"large", 6, true, true, 87483, 0xEFF558C210AFFA72u},
+    {"large", 7, true, true, 111934, 0xDAE84BC93D1186A7u},
+    {"large", 8, true, true, 142545, 0xF6BC43307D369B58u},
 };
 const size_t known_output_count = sizeof known_outputs / sizeof known_outputs[0];
 

@@ -9,7 +9,9 @@
 #include "gif/frame_mapping.h"
 #include "gif/gif_encoder.h"
 #include "gif/nearest_colour.h"
+#include "gif/work_sharing.h"
 #include "tests/gif/memory_sink.h"
+#include "tests/gif/test_frames.h"
 
 namespace {
 
@@ -322,6 +324,42 @@ TEST(nearest_colour_grid, gives_the_tree_search_answer_for_every_colour_tried) {
                 }
             }
             EXPECT_EQ(mismatches, 0) << c.name << ", pool of " << pool_entries;
+        }
+    }
+}
+
+TEST(colour_tree, shared_splits_and_means_make_the_same_palette_in_any_order) {
+    // Large leaves are split ahead in batches when the work is shared; the jobs may run in any
+    // order. Last first here, against no sharing at all.
+    struct last_first final : work_sharing {
+        explicit last_first(nearest_colour_grid& g) : grid(g) {}
+        void share(uint32_t count, shared_job job, void* context, const colour_tree*) override {
+            jobs += count;
+            for (uint32_t k = count; k-- > 0;) {
+                job(context, k, grid);
+            }
+        }
+        nearest_colour_grid& grid;
+        uint32_t jobs = 0;
+    };
+    const uint32_t w = 400, h = 300;
+    const frame_pixels photo = photo_frame(w, h, 4);
+    for (uint32_t depth : {2u, 5u, 8u}) {
+        encoder_fixture plain(w, h), shared(w, h);
+        colour_tree alone, in_jobs;
+        build_palette(plain.encoder, nullptr, photo.data(), depth, alone);
+        last_first sharing(shared.encoder.nearest);
+        build_palette(shared.encoder.scratch.get(), w, 0, nullptr, photo.data(), depth,
+                      whole_frame(w, h), in_jobs, &sharing);
+        EXPECT_GT(sharing.jobs, 2u) << depth;  // split batches as well as the leaves' means
+        EXPECT_EQ(std::memcmp(alone.palette, in_jobs.palette, sizeof alone.palette), 0) << depth;
+        EXPECT_EQ(alone.heap_size, in_jobs.heap_size) << depth;
+        for (uint64_t position = 1; position <= alone.heap_size; ++position) {
+            const tree_node& a = alone.nodes[alone.heap[position].node];
+            const tree_node& b = in_jobs.nodes[in_jobs.heap[position].node];
+            EXPECT_EQ(a.begin, b.begin);
+            EXPECT_EQ(a.end, b.end);
+            EXPECT_EQ(a.palette_index, b.palette_index);
         }
     }
 }
