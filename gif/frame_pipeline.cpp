@@ -59,7 +59,11 @@ struct shared_jobs {
     void* context = nullptr;
     const colour_tree* tree = nullptr;  // the grids are started on it, when given
     uint32_t count = 0;
-    uint32_t next = 0;
+    // Jobs front .. back - 1 are not taken yet. The caller's thread takes them from the front,
+    // helpers from the back, so each thread works on a run of neighbouring jobs (neighbouring
+    // rows have like colours, and each thread fills its own grid for them).
+    uint32_t front = 0;
+    uint32_t back = 0;
     uint32_t done = 0;
     uint32_t generation = 0;  // one per share call: a grid started on another must start again
 };
@@ -232,9 +236,9 @@ task frame_pipeline::claim_ready(unsigned kinds) {
     if (stopping_) {
         return t;
     }
-    if ((kinds & shared_task) && shared_.next < shared_.count) {
+    if ((kinds & shared_task) && shared_.front < shared_.back) {
         t.kind = shared_task;
-        t.job = shared_.next++;
+        t.job = --shared_.back;
         return t;
     }
     if ((kinds & plan_task) && !planning_) {
@@ -449,13 +453,14 @@ void frame_pipeline::share(uint32_t count, shared_job job, void* context, const 
     shared_.context = context;
     shared_.tree = tree;
     shared_.count = count;
-    shared_.next = 0;
+    shared_.front = 0;
+    shared_.back = count;
     shared_.done = 0;
     ++shared_.generation;
     jobs_offered.store(true, std::memory_order_relaxed);
     changed_.notify_all();
-    while (shared_.next < shared_.count) {
-        const uint32_t k = shared_.next++;
+    while (shared_.front < shared_.back) {
+        const uint32_t k = shared_.front++;
         lock.unlock();
         job(context, k, grid);
         lock.lock();
@@ -464,7 +469,8 @@ void frame_pipeline::share(uint32_t count, shared_job job, void* context, const 
     jobs_offered.store(false, std::memory_order_relaxed);
     changed_.wait(lock, [&] { return shared_.done == shared_.count || idle_stopped(); });
     shared_.count = 0;
-    shared_.next = 0;
+    shared_.front = 0;
+    shared_.back = 0;
 }
 
 void frame_pipeline::put(const encoded_frame& frame) {
