@@ -24,7 +24,10 @@
 //   3B                                                             trailer
 #include "gif/compact_encoder.h"
 
+#include <bit>
 #include <cstring>
+
+#include <emmintrin.h>  // SSE2, present on every x86-64
 
 #include "diag/require.h"
 #include "gif/colour_tree.h"
@@ -38,16 +41,25 @@ namespace {
 
 constexpr uint32_t max_delay_cs = 0xFFFF;  // the graphic control extension's 16-bit field
 
-// The first of the n pixels whose colour differs between a and b, or n; two pixels a step.
+// Per pixel of four, whether its colour differs between a and b: bits 0..3.
+unsigned four_differ(const uint8_t* a, const uint8_t* b) {
+    const __m128i colours = _mm_set1_epi32(static_cast<int>(colour_mask));
+    const __m128i x = _mm_and_si128(
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))),
+        colours);
+    return ~static_cast<unsigned>(
+               _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, _mm_setzero_si128())))) &
+           0xF;
+}
+
+// The first of the n pixels whose colour differs between a and b, or n; four pixels a step.
 uint64_t first_difference(const uint8_t* a, const uint8_t* b, uint64_t n) {
-    constexpr uint64_t colours = uint64_t{colour_mask} << 32 | colour_mask;
     uint64_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        uint64_t wa, wb;
-        std::memcpy(&wa, a + i * 4, 8);
-        std::memcpy(&wb, b + i * 4, 8);
-        if (((wa ^ wb) & colours) != 0) {
-            break;
+    for (; i + 4 <= n; i += 4) {
+        const unsigned differ = four_differ(a + i * 4, b + i * 4);
+        if (differ != 0) {
+            return i + static_cast<uint64_t>(std::countr_zero(differ));
         }
     }
     for (; i < n; ++i) {
@@ -58,8 +70,16 @@ uint64_t first_difference(const uint8_t* a, const uint8_t* b, uint64_t n) {
     return n;
 }
 
-// One past the last of the pixels from .. n - 1 whose colour differs, or `from` when none does.
+// One past the last of the pixels from .. n - 1 whose colour differs, or `from` when none does;
+// four pixels a step.
 uint64_t end_of_difference(const uint8_t* a, const uint8_t* b, uint64_t from, uint64_t n) {
+    while (n >= from + 4) {
+        const unsigned differ = four_differ(a + (n - 4) * 4, b + (n - 4) * 4);
+        if (differ != 0) {
+            return n - 4 + static_cast<uint64_t>(std::bit_width(differ));
+        }
+        n -= 4;
+    }
     while (n > from && same_colour(a + (n - 1) * 4, b + (n - 1) * 4)) {
         --n;
     }
