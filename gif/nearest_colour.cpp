@@ -24,55 +24,125 @@ void nearest_colour_grid::start_frame(const colour_tree& tree) {
     }
 }
 
-// Weighted distance from per-channel differences.
-static int32_t weighted(int32_t red, int32_t green, int32_t blue) {
-    return channel_weights[0] * red * red + channel_weights[1] * green * green +
-           channel_weights[2] * blue * blue;
+namespace {
+
+// Red, green and blue of up to 256 leaves, eight in a vector of 16-bit lanes.
+struct leaf_channels {
+    alignas(16) int16_t channel[3][256 + 8];
+};
+
+// Weighted sums w_r r² + w_g g² + w_b b² of the eight lanes of r, g, b (at most 1020 × 255
+// a channel), as two vectors of four 32-bit sums: lanes 0..3, then 4..7. Each product pair
+// goes through one multiply-add.
+void weighted_squares(__m128i r, __m128i g, __m128i b, __m128i& low, __m128i& high) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wr = _mm_mullo_epi16(r, _mm_set1_epi16(channel_weights[0]));
+    const __m128i wg = _mm_mullo_epi16(g, _mm_set1_epi16(channel_weights[1]));
+    const __m128i wb = _mm_mullo_epi16(b, _mm_set1_epi16(channel_weights[2]));
+    low = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(r, g), _mm_unpacklo_epi16(wr, wg)),
+                        _mm_madd_epi16(_mm_unpacklo_epi16(b, zero), _mm_unpacklo_epi16(wb, zero)));
+    high = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(r, g), _mm_unpackhi_epi16(wr, wg)),
+                         _mm_madd_epi16(_mm_unpackhi_epi16(b, zero), _mm_unpackhi_epi16(wb, zero)));
 }
 
-// How much nearer entry a can be than entry b somewhere in the box: the largest value of
-// distance(q, b) - distance(q, a) over its colours q. Per channel that difference is
-// w (a - b) (2q - a - b), linear in q, so a corner of the box gives the largest value.
-// Below 0, b is nearer than a everywhere in the box.
-static int32_t largest_advantage(const int32_t* low, int32_t size, const int32_t* a,
-                                 const int32_t* b) {
-    int32_t sum = 0;
-    for (int ch = 0; ch < 3; ++ch) {
-        const int32_t q = a[ch] > b[ch] ? low[ch] + size - 1 : low[ch];
-        sum += channel_weights[ch] * (a[ch] - b[ch]) * (2 * q - a[ch] - b[ch]);
-    }
-    return sum;
-}
+}  // namespace
 
+// Two passes over the leaves, eight at a time in 16-bit lanes (channel values and their
+// differences fit; the weighted sums are made in 32 bits).
+//  1. Per leaf its smallest and largest weighted distance to the box; T is the least of the
+//     largest. A leaf whose smallest distance passes T is farther than another everywhere.
+//  2. How much nearer a leaf a can be than a leaf b somewhere in the box: the largest value of
+//     distance(q, b) - distance(q, a) over its colours q. Per channel that difference is
+//     w (a - b) (2q - a - b), linear in q, so a corner of the box gives the largest value (q at
+//     the high side where a > b, else at the low side). Below 0 for some b, a goes.
 void nearest_colour_grid::narrow(const int32_t* low, int32_t size, const leaf_list& from,
                                  leaf_list& to) const {
-    const int32_t high[3] = {low[0] + size - 1, low[1] + size - 1, low[2] + size - 1};
-    int32_t nearest_possible[256];
+    leaf_channels leaves;
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < from.count; ++i) {
+            leaves.channel[c][i] = static_cast<int16_t>(leaf_colour_[from.leaves[i]][c]);
+        }
+        std::fill_n(&leaves.channel[c][from.count], 8, int16_t{0});  // the last vector's rest
+    }
+    const __m128i zero = _mm_setzero_si128();
+    __m128i box_low[3], box_high[3];
+    for (int c = 0; c < 3; ++c) {
+        box_low[c] = _mm_set1_epi16(static_cast<int16_t>(low[c]));
+        box_high[c] = _mm_set1_epi16(static_cast<int16_t>(low[c] + size - 1));
+    }
+    alignas(16) int32_t nearest_possible[256 + 8];
+    alignas(16) int32_t farthest[256 + 8];
+    for (int i = 0; i < from.count; i += 8) {
+        __m128i outside[3], far[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m128i v =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(&leaves.channel[c][i]));
+            outside[c] = _mm_max_epi16(
+                _mm_max_epi16(_mm_sub_epi16(box_low[c], v), _mm_sub_epi16(v, box_high[c])), zero);
+            far[c] = _mm_max_epi16(_mm_sub_epi16(v, box_low[c]), _mm_sub_epi16(box_high[c], v));
+        }
+        __m128i a, b;
+        weighted_squares(outside[0], outside[1], outside[2], a, b);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&nearest_possible[i]), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&nearest_possible[i + 4]), b);
+        weighted_squares(far[0], far[1], far[2], a, b);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&farthest[i]), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&farthest[i + 4]), b);
+    }
     int32_t threshold = INT32_MAX;
     for (int i = 0; i < from.count; ++i) {
-        const int32_t* entry = leaf_colour_[from.leaves[i]];
-        int32_t outside[3];
-        int32_t farthest[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            outside[ch] = std::max({low[ch] - entry[ch], entry[ch] - high[ch], 0});
-            farthest[ch] = std::max(entry[ch] - low[ch], high[ch] - entry[ch]);
-        }
-        nearest_possible[i] = weighted(outside[0], outside[1], outside[2]);
-        threshold = std::min(threshold, weighted(farthest[0], farthest[1], farthest[2]));
+        threshold = std::min(threshold, farthest[i]);
     }
     leaf_list near;
+    leaf_channels near_leaves;
     near.count = 0;
     for (int i = 0; i < from.count; ++i) {
         if (nearest_possible[i] <= threshold) {
+            for (int c = 0; c < 3; ++c) {
+                near_leaves.channel[c][near.count] = leaves.channel[c][i];
+            }
             near.leaves[near.count++] = from.leaves[i];
         }
     }
+    for (int c = 0; c < 3; ++c) {
+        std::fill_n(&near_leaves.channel[c][near.count], 8, int16_t{0});
+    }
+
+    const __m128i count = _mm_set1_epi32(near.count);
     to.count = 0;
     for (int i = 0; i < near.count; ++i) {
-        const int32_t* a = leaf_colour_[near.leaves[i]];
         bool beaten = false;
-        for (int j = 0; j < near.count && !beaten; ++j) {
-            beaten = largest_advantage(low, size, a, leaf_colour_[near.leaves[j]]) < 0;
+        for (int j = 0; j < near.count && !beaten; j += 8) {
+            __m128i weighted_step[3], reach[3];
+            for (int c = 0; c < 3; ++c) {
+                const __m128i a = _mm_set1_epi16(near_leaves.channel[c][i]);
+                const __m128i b =
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(&near_leaves.channel[c][j]));
+                const __m128i d = _mm_sub_epi16(a, b);
+                const __m128i a_greater = _mm_cmpgt_epi16(d, zero);
+                const __m128i q = _mm_or_si128(_mm_and_si128(a_greater, box_high[c]),
+                                               _mm_andnot_si128(a_greater, box_low[c]));
+                weighted_step[c] = _mm_mullo_epi16(d, _mm_set1_epi16(channel_weights[c]));
+                reach[c] = _mm_sub_epi16(_mm_add_epi16(q, q), _mm_add_epi16(a, b));
+            }
+            const __m128i advantage_low =
+                _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(weighted_step[0], weighted_step[1]),
+                                             _mm_unpacklo_epi16(reach[0], reach[1])),
+                              _mm_madd_epi16(_mm_unpacklo_epi16(weighted_step[2], zero),
+                                             _mm_unpacklo_epi16(reach[2], zero)));
+            const __m128i advantage_high =
+                _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(weighted_step[0], weighted_step[1]),
+                                             _mm_unpackhi_epi16(reach[0], reach[1])),
+                              _mm_madd_epi16(_mm_unpackhi_epi16(weighted_step[2], zero),
+                                             _mm_unpackhi_epi16(reach[2], zero)));
+            // Only the listed leaves count; the lanes beyond hold whatever was there.
+            const __m128i place_low = _mm_add_epi32(_mm_set1_epi32(j), _mm_setr_epi32(0, 1, 2, 3));
+            const __m128i place_high = _mm_add_epi32(place_low, _mm_set1_epi32(4));
+            const __m128i below = _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(advantage_low, zero),
+                                                             _mm_cmplt_epi32(place_low, count)),
+                                               _mm_and_si128(_mm_cmplt_epi32(advantage_high, zero),
+                                                             _mm_cmplt_epi32(place_high, count)));
+            beaten = _mm_movemask_epi8(below) != 0;
         }
         if (!beaten) {
             to.leaves[to.count++] = near.leaves[i];
