@@ -67,10 +67,11 @@ class lzw_dictionary {
     uint32_t zero_run_code(uint32_t n) const { return zero_run_codes_[n]; }
 
   private:
-    // The index spread over the top bits, the prefix code in the low ones: one step, which
-    // matters as each lookup waits for the one before.
+    // Fibonacci hashing: the top 13 bits of the key times 2^32 / golden ratio. Keys that
+    // differ only in a few low bits (a prefix code and the next, as a run of one index makes
+    // them) land far apart, so runs do not pile up in one stretch of slots.
     static uint32_t first_slot(uint32_t prefix, uint32_t index) {
-        return ((index << 5) ^ prefix) & (slot_count - 1);
+        return ((prefix << 8 | index) * 0x9E3779B1u) >> 19;
     }
 
     sink_block<uint32_t> slots_;  // owned, zero-filled by the sink
