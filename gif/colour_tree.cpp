@@ -250,8 +250,8 @@ namespace {
 
 // Leaves whose splits are shared out at once, and the least a shared leaf holds: a smaller
 // split costs less than handing it over.
-constexpr int shared_splits = 8;
-constexpr int32_t least_shared_pixels = 16384;
+constexpr int shared_splits = 32;
+constexpr int32_t least_shared_pixels = 2048;
 
 struct split_batch {
     colour_tree* tree;

@@ -44,10 +44,10 @@ constexpr uint32_t max_delay_cs = 0xFFFF;  // the graphic control extension's 16
 // Per pixel of four, whether its colour differs between a and b: bits 0..3.
 unsigned four_differ(const uint8_t* a, const uint8_t* b) {
     const __m128i colours = _mm_set1_epi32(static_cast<int>(colour_mask));
-    const __m128i x = _mm_and_si128(
-        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
-                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))),
-        colours);
+    const __m128i x =
+        _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))),
+                      colours);
     return ~static_cast<unsigned>(
                _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, _mm_setzero_si128())))) &
            0xF;

@@ -103,8 +103,8 @@ error_shares share_error(__m128i error) {
 // 32-bit lane each (the fourth lane stays 0).
 static void dither_region(gif_encoder& encoder, const uint8_t* previous,
                           const uint8_t* encoded_source, const uint8_t* pixels,
-                          const colour_tree& tree, const frame_region& region,
-                          bool shares_cross_sides, uint8_t* indices) {
+                          const colour_tree& tree, nearest_colour_grid& nearest,
+                          const frame_region& region, bool shares_cross_sides, uint8_t* indices) {
     const uint64_t width = region.width;
     const uint64_t count = region.width * region.rows;
     // Shares go at most w + 1 pixels ahead, so w + 2 places would do; a power of two makes
@@ -123,7 +123,6 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
     const __m128i negative_limit = _mm_set1_epi32(-encoder.error_clamp * 256);
     const __m128i half_level = _mm_set1_epi32(127);
     const __m128i zero = _mm_setzero_si128();
-    encoder.nearest.start_frame(tree);
     // The accumulators of the pixel `offset` after the one at `place`.
     auto accumulator = [errors, place_mask](uint64_t place, uint64_t offset) {
         return reinterpret_cast<__m128i*>(errors + ((place + offset) & place_mask) * 4);
@@ -160,7 +159,7 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
             } else {
                 uint8_t level_colour[4];
                 store_pixel(level_colour, level);
-                const uint8_t index = encoder.nearest.find(tree, level_colour);
+                const uint8_t index = nearest.find(tree, level_colour);
                 const uint32_t entry = load_pixel(tree.palette[index]);
                 store_pixel(out, entry);
                 indices[i] = index;
@@ -184,13 +183,19 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
 }
 
 void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                  const colour_tree& tree, uint8_t* indices) {
+                  const colour_tree& tree, nearest_colour_grid* prepared, uint8_t* indices) {
+    if (prepared == nullptr) {
+        encoder.nearest.start_frame(tree);
+    }
     dither_region(encoder, previous, nullptr, pixels, tree,
+                  prepared != nullptr ? *prepared : encoder.nearest,
                   whole_frame(encoder.width_px, encoder.height_px), true, indices);
 }
 
 void dither_changed_region(gif_encoder& encoder, const uint8_t* previous,
                            const uint8_t* encoded_source, const uint8_t* pixels,
                            const colour_tree& tree, const frame_region& region, uint8_t* indices) {
-    dither_region(encoder, previous, encoded_source, pixels, tree, region, false, indices);
+    encoder.nearest.start_frame(tree);
+    dither_region(encoder, previous, encoded_source, pixels, tree, encoder.nearest, region, false,
+                  indices);
 }

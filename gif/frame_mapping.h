@@ -11,6 +11,7 @@
 #include "gif/frame_region.h"
 
 class gif_encoder;
+class nearest_colour_grid;
 class work_sharing;
 
 // The parts of an error (1/256 of a level, one 32-bit lane per channel) that go to the four
@@ -34,8 +35,10 @@ void map_frame(gif_encoder& encoder, work_sharing& sharing, const uint8_t* previ
 // The whole frame with error diffusion: the part of each pixel's quantisation error that the
 // weights 6, 3, 4 and 1 sixteenths keep goes on to the pixels at linear offsets +1, +W - 1,
 // +W and +W + 1 of the buffer (whose rows run bottom-up, so errors move towards the top).
+// `prepared`, when given, is a grid already started on the tree (and perhaps filled for the
+// frame's colours ahead, on another thread); otherwise the encoder's grid is started.
 void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                  const colour_tree& tree, uint8_t* indices);
+                  const colour_tree& tree, nearest_colour_grid* prepared, uint8_t* indices);
 
 // Error diffusion on a rectangle of changed pixels (the compact stream's frames):
 //  - a pixel whose source colour equals the source encoded before (`encoded_source`, null on

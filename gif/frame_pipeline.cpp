@@ -46,6 +46,9 @@ struct frame_slot {
     std::string reason;          // why it failed
     sink_block<uint8_t> pixels;  // red, green, blue, 0
     frame_plan plan;
+    // A dithered frame's nearest colours, filled ahead for its pixels' colours by the plan
+    // step; the default stream's dithering only.
+    nearest_colour_grid grid;
 };
 
 struct queued_frame {
@@ -128,6 +131,7 @@ class frame_pipeline final : public frame_outlet {
     compact_encoder& compact_;
     writer& sink_;
     const bool plans_ahead_;  // the palette is made in the plan step
+    bool fills_grids_ahead() const { return options_.dither && !options_.compact; }
 
     frame_slot slots_[slot_count];
     sink_block<uint8_t> planes_[plane_count];
@@ -189,6 +193,9 @@ frame_pipeline::frame_pipeline(const compile_options& options, const std::string
       lines_(index_text) {
     for (frame_slot& slot : slots_) {
         slot.pixels.obtain(sink, encoder_.byte_count);
+        if (fills_grids_ahead()) {
+            slot.grid.obtain(sink);
+        }
     }
     for (sink_block<uint8_t>& plane : planes_) {
         plane.obtain(sink, encoder_.pixel_count);
@@ -403,6 +410,13 @@ void frame_pipeline::plan(frame_slot& slot) {
     } else {
         plan_frame(encoder_, scratch, slot.pixels.get(), options_.depth, options_.dither,
                    slot.plan);
+    }
+    // The dithering's serial loop on the caller's thread then finds most lists made: its
+    // levels stay near the source colours.
+    if (fills_grids_ahead() && slot.plan.palette_made) {
+        slot.grid.start_frame(slot.plan.tree);
+        slot.grid.fill_cells(slot.pixels.get(), encoder_.pixel_count);
+        slot.plan.grid = &slot.grid;
     }
 }
 

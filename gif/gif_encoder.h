@@ -85,6 +85,9 @@ struct frame_plan {
     frame_region region;  // the pixels to code
     bool palette_made = false;
     colour_tree tree;  // the palette, once made
+    // Borrowed from the planner: a grid started on the palette and filled for the frame's
+    // colours ahead, for the dithering; null when the plan made none.
+    nearest_colour_grid* grid = nullptr;
 };
 
 // The part of add_frame that needs nothing of the frames before: with dithering, the palette

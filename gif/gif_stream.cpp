@@ -78,6 +78,7 @@ void plan_frame(const gif_encoder& encoder, uint8_t* scratch, const uint8_t* pix
     REQUIRE(depth >= 1 && depth <= 8);
     plan.changed = true;
     plan.region = whole_frame(encoder.width_px, encoder.height_px);
+    plan.grid = nullptr;
     // Without dithering the palette takes only what changed on screen: it waits for the frame
     // before.
     plan.palette_made = dither;
@@ -98,7 +99,7 @@ void encode_planned_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t 
     }
     uint8_t* const indices = outlet.next_plane();
     if (dither) {
-        dither_frame(encoder, previous, pixels, plan.tree, indices);
+        dither_frame(encoder, previous, pixels, plan.tree, plan.grid, indices);
     } else {
         map_frame(encoder, outlet, previous, pixels, plan.tree, plan.region, indices);
     }

@@ -150,6 +150,21 @@ void nearest_colour_grid::narrow(const int32_t* low, int32_t size, const leaf_li
     }
 }
 
+void nearest_colour_grid::fill_cells(const uint8_t* pixels, uint64_t count) {
+    uint32_t last_key = UINT32_MAX;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* colour = pixels + i * 4;
+        const uint32_t key = cell_key(colour);
+        if (key != last_key) {
+            cell& c = cells_.get()[key];
+            if (c.stamp != stamp_) {
+                fill_cell(c, colour);
+            }
+            last_key = key;
+        }
+    }
+}
+
 void nearest_colour_grid::fill_cell(cell& c, const uint8_t* colour) {
     block& b = blocks_.get()[(colour[0] >> 5) << 6 | (colour[1] >> 5) << 3 | colour[2] >> 5];
     if (b.stamp != stamp_) {

@@ -34,9 +34,11 @@ class nearest_colour_grid {
     }
     // Forgets every list; the tree's palette is the one to search from now on.
     void start_frame(const colour_tree& tree);
+    // Makes the list of the cell of each colour (red, green, blue, a spare byte) of `pixels`
+    // now, so that finding them later costs no list: work another thread may do ahead.
+    void fill_cells(const uint8_t* pixels, uint64_t count);
     uint8_t find(const colour_tree& tree, const uint8_t* colour) {
-        const uint32_t key = (colour[0] >> 3) << 10 | (colour[1] >> 3) << 5 | colour[2] >> 3;
-        cell& c = cells_.get()[key];
+        cell& c = cells_.get()[cell_key(colour)];
         if (c.stamp != stamp_) {
             fill_cell(c, colour);
         }
@@ -71,6 +73,10 @@ class nearest_colour_grid {
         leaf_list list;
     };
 
+    // The cell of a colour: 5 bits of each channel.
+    static uint32_t cell_key(const uint8_t* colour) {
+        return (colour[0] >> 3) << 10 | (colour[1] >> 3) << 5 | colour[2] >> 3;
+    }
     void fill_cell(cell& c, const uint8_t* colour);
     void narrow(const int32_t* low, int32_t size, const leaf_list& from, leaf_list& to) const;
     // The strictly nearest of the listed leaves, or the tree's answer when several are
