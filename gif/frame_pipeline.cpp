@@ -31,7 +31,9 @@ constexpr int plane_count = 3;
 constexpr int queue_size = plane_count + 1;
 constexpr unsigned max_workers = 3;
 
-enum class slot_state { free, reading, read, planning, ready, failed };
+// A slot goes free → opening → opened (both on the caller's thread) → reading → read →
+// planning → ready, or to failed; a frame that plans nothing ahead goes from reading to ready.
+enum class slot_state { free, opening, opened, reading, read, planning, ready, failed };
 
 // One frame of the index on its way.
 struct frame_slot {
@@ -44,6 +46,7 @@ struct frame_slot {
     // thread keeps it until it has encoded this one.
     const frame_slot* compared_with = nullptr;
     std::string reason;          // why it failed
+    frame_file file;             // opened by the caller's thread, read by any
     sink_block<uint8_t> pixels;  // red, green, blue, 0
     frame_plan plan;
     // A dithered frame's nearest colours, filled ahead for its pixels' colours by the plan
@@ -116,6 +119,7 @@ class frame_pipeline final : public frame_outlet {
     task claim(unsigned kinds);
     task claim_ready(unsigned kinds);
     void run_task(std::unique_lock<std::mutex>& lock, const task& t, helper_grid& helper);
+    bool open_frames(std::unique_lock<std::mutex>& lock);
     bool read_frame(frame_slot& slot);
     void plan(frame_slot& slot);
     void write_next(helper_grid& helper);
@@ -268,26 +272,14 @@ task frame_pipeline::claim_ready(unsigned kinds) {
             return t;
         }
     }
-    if ((kinds & read_task) && !lines_done_ && !reading_failed_) {
+    if (kinds & read_task) {
         for (frame_slot& slot : slots_) {
-            if (slot.state != slot_state::free) {
-                continue;
+            if (slot.state == slot_state::opened) {
+                slot.state = slot_state::reading;
+                t.kind = read_task;
+                t.slot = &slot;
+                return t;
             }
-            if (!lines_.next(slot.line)) {
-                lines_done_ = true;
-                changed_.notify_all();
-                break;
-            }
-            slot.state = slot_state::reading;
-            slot.frame_number = ++frames_claimed_;
-            slot.shown = delays_.take(slot.line.duration_us, lines_.at_end(), slot.delay_cs);
-            slot.compared_with = options_.compact && slot.shown ? last_shown_ : nullptr;
-            if (slot.shown) {
-                last_shown_ = &slot;
-            }
-            t.kind = read_task;
-            t.slot = &slot;
-            return t;
         }
     }
     if ((kinds & write_task) && !writing_ && queue_count_ > 0) {
@@ -295,6 +287,49 @@ task frame_pipeline::claim_ready(unsigned kinds) {
         t.kind = write_task;
     }
     return t;
+}
+
+// Takes the next index lines into the free slots and opens their frame files. Only the
+// caller's thread does it: opening a file makes strings of its path, and the other threads
+// take nothing from the heap. The lock is held on entry and exit; true when it was let go
+// meanwhile (and so anything may have changed).
+bool frame_pipeline::open_frames(std::unique_lock<std::mutex>& lock) {
+    bool unlocked = false;
+    for (frame_slot& slot : slots_) {
+        if (lines_done_ || reading_failed_ || stopping_) {
+            break;
+        }
+        if (slot.state != slot_state::free) {
+            continue;
+        }
+        if (!lines_.next(slot.line)) {
+            lines_done_ = true;
+            break;
+        }
+        slot.frame_number = ++frames_claimed_;
+        slot.shown = delays_.take(slot.line.duration_us, lines_.at_end(), slot.delay_cs);
+        slot.compared_with = options_.compact && slot.shown ? last_shown_ : nullptr;
+        if (slot.shown) {
+            last_shown_ = &slot;
+        }
+        slot.state = slot_state::opening;
+        lock.unlock();
+        const std::wstring name = frame_file_in_folder(slot.line.name);
+        bool opened = !name.empty();
+        if (!opened) {
+            set_reason(&slot.reason, options_.folder + index_file_name,
+                       format_string("line %lu names no frame file", slot.frame_number));
+        } else {
+            slot.file.close();  // a slot's file is closed once read; this is for the failed one
+            opened = slot.file.open(options_.folder + name, &slot.reason);
+        }
+        lock.lock();
+        unlocked = true;
+        slot.state = opened ? slot_state::opened : slot_state::failed;
+        reading_failed_ = reading_failed_ || !opened;  // no frame after a failed one is needed
+        changed_.notify_all();
+    }
+    return unlocked;
 }
 
 // Runs a claimed step without the lock and marks it done.
@@ -380,16 +415,10 @@ void frame_pipeline::help_share(std::unique_lock<std::mutex>& lock, helper_grid&
 }
 
 bool frame_pipeline::read_frame(frame_slot& slot) {
-    const std::wstring name = frame_file_in_folder(slot.line.name);
-    if (name.empty()) {
-        set_reason(&slot.reason, options_.folder + index_file_name,
-                   format_string("line %lu names no frame file", slot.frame_number));
-        return false;
-    }
-    frame_file frame;
-    if (!frame.open(options_.folder + name, &slot.reason) ||
-        !frame.read_pixels(slot.pixels.get(), static_cast<uint32_t>(encoder_.byte_count),
-                           &slot.reason)) {
+    const bool read = slot.file.read_pixels(
+        slot.pixels.get(), static_cast<uint32_t>(encoder_.byte_count), &slot.reason);
+    slot.file.close();
+    if (!read) {
         return false;
     }
     bgrx_to_rgb0(slot.pixels.get(), encoder_.byte_count);
@@ -528,14 +557,17 @@ frame_slot* frame_pipeline::frame_ready(uint32_t number) {
                 return &slot;
             }
         }
+        if (open_frames(lock)) {
+            continue;  // look again: a frame may have become ready meanwhile
+        }
         if (lines_done_ && frames_claimed_ < number) {
             return nullptr;
         }
         const task t = claim(read_task | plan_task);
         if (t.kind != no_task) {
             run_task(lock, t, own_);
-        } else if (!lines_done_ || frames_claimed_ >= number) {  // (the claim may have just
-            changed_.wait(lock);                                 // found the end of the index)
+        } else {
+            changed_.wait(lock);
         }
     }
 }
