@@ -1,27 +1,31 @@
 // The compilation's frames spread over threads, with the bytes one thread would write. Each
 // frame goes through four steps:
 //
-//   read    its index line taken (in order), the frame file read and its pixels converted
+//   read    in order, on the caller's thread: its index line taken and its frame file opened;
+//           then, on any thread, the file read and its pixels converted
 //   plan    what needs nothing of the frames before but their sources (gif_encoder.h): the
-//           compact stream's changed rectangle and palette, a dithered frame's palette
+//           compact stream's changed rectangle and palette, a dithered frame's palette and its
+//           nearest-colour lists
 //   encode  in order, on the caller's thread: the progress, then the rest of the frame (the
 //           palette where it waits for what the frame before left on screen, the mapping or
-//           dithering) into an index plane; a frame's mapping is shared by rows
+//           dithering) into an index plane; its larger palette splits, its leaves' means and
+//           its mapping's bands of rows are shared out as jobs (work_sharing.h)
 //   write   in order, one frame at a time: the LZW coding and the image's bytes
 //
 // Worker threads (one fewer than the processors, at least one, at most three) take whatever
-// step is ready, the mapping first, as the caller's thread waits for it; the caller's thread
-// too takes reading and planning while it waits for its next frame, and writing while it
-// waits for a plane. A worker writing a frame takes up shared mapping between sub-blocks.
+// step is ready, shared jobs first, as the caller's thread waits for them; the caller's thread
+// too reads and plans while it waits for its next frame, and writes while it waits for a plane.
+// A worker writing a frame takes up shared jobs between sub-blocks.
 //
 // Between the steps are fixed rings, in the manner of a multithreaded compressor's jobs: three
 // frame slots (the frame being encoded, one read ahead, and the one the compact stream compares
 // with) and three index planes (the frame being encoded, the one the compact stream holds back,
 // one being written); a step that finds its ring full waits, or helps empty it. Every slot,
-// plane and worker's nearest-colour grid comes from the sink on the caller's thread before the
-// threads start, so the memory is fixed whatever the number of frames, and running out of it
-// is the caller's failure. Reading a frame file makes small path strings; were even those to
-// fail, the exception reaches the caller as if its own thread had thrown it.
+// plane and nearest-colour grid comes from the sink on the caller's thread before the threads
+// start, so the memory is fixed whatever the number of frames, and running out of it is the
+// caller's failure. The workers take nothing from the heap (opening a file, which makes path
+// strings, is the caller's thread's); should one still fail with an exception (recording why a
+// read or a write failed takes memory), the caller's thread throws it again.
 #pragma once
 
 #include <string>
