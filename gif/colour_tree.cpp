@@ -307,7 +307,8 @@ void build_palette(uint8_t* scratch, uint64_t width_px, uint32_t transparent_ind
 
     make_leaf(tree, 0, gather_pixels(scratch, width_px, previous, pixels, region));
     while (tree.heap_size < tree.colour_count - 1 && tree.heap[1].score > 0) {
-        if (sharing != nullptr && !tree.nodes[tree.heap[1].node].prepared) {
+        if (sharing != nullptr && sharing->has_helpers() &&
+            !tree.nodes[tree.heap[1].node].prepared) {
             prepare_next_splits(tree, *sharing);
         }
         split_leaf(tree, pop_leaf(tree));

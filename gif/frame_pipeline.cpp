@@ -19,6 +19,7 @@
 #include "gif/gif_encoder.h"
 #include "gif/gif_file_writer.h"
 #include "gif/nearest_colour.h"
+#include "gif/processors.h"
 #include "gif/sink_block.h"
 #include "text/text.h"
 
@@ -107,6 +108,7 @@ class frame_pipeline final : public frame_outlet {
 
     uint8_t* next_plane() override;
     void share(uint32_t count, shared_job job, void* context, const colour_tree* tree) override;
+    bool has_helpers() const override { return workers_started_ > 0; }
     void put(const encoded_frame& frame) override;
 
     // Runs shared jobs while any is left; the lock is held on entry and exit.
@@ -162,6 +164,7 @@ class frame_pipeline final : public frame_outlet {
 
     std::condition_variable changed_;
     std::thread workers_[max_workers];
+    unsigned workers_started_ = 0;
 };
 
 // Bytes for the frame being written, passed on to the encoder's output; in between, its
@@ -205,13 +208,15 @@ frame_pipeline::frame_pipeline(const compile_options& options, const std::string
         plane.obtain(sink, encoder_.pixel_count);
     }
     own_.grid.obtain(sink);
-    const unsigned processors = std::thread::hardware_concurrency();
-    const unsigned workers = std::clamp(processors > 1 ? processors - 1 : 1, 1u, max_workers);
+    // On one processor everything runs on the caller's thread: a worker would only take turns
+    // with it.
+    const unsigned workers = std::min(usable_processors() - 1, max_workers);
     for (unsigned w = 0; w < workers; ++w) {
         helpers_[w].grid.obtain(sink);
     }
     try {
-        for (unsigned w = 0; w < workers; ++w) {
+        for (; workers_started_ < workers; ++workers_started_) {
+            const unsigned w = workers_started_;
             workers_[w] = std::thread([this, w] { work(helpers_[w]); });
         }
     } catch (const std::system_error&) {
@@ -485,7 +490,7 @@ void frame_pipeline::share(uint32_t count, shared_job job, void* context, const 
     if (tree != nullptr) {
         grid.start_frame(*tree);
     }
-    if (count < 2) {
+    if (count < 2 || workers_started_ == 0) {
         for (uint32_t k = 0; k < count; ++k) {
             job(context, k, grid);
         }

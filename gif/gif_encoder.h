@@ -41,6 +41,7 @@ class gif_encoder final : public frame_outlet {
     uint8_t* next_plane() override { return indices.get(); }
     // Every job in turn, with the encoder's own grid.
     void share(uint32_t count, shared_job job, void* context, const colour_tree* tree) override;
+    bool has_helpers() const override { return false; }
     void put(const encoded_frame& frame) override;
 
     GifWriterCb* sink = nullptr;  // borrowed from the caller of start_stream; null before it

@@ -18,6 +18,9 @@ class work_sharing {
     // returns once all have run. When `tree` is given, each thread's grid is started on it
     // before its first job of this call.
     virtual void share(uint32_t count, shared_job job, void* context, const colour_tree* tree) = 0;
+    // Whether any other thread may take jobs: work cut into jobs only to be shared (and some of
+    // it, done ahead, perhaps in vain) is not worth cutting for one thread.
+    virtual bool has_helpers() const = 0;
 
   protected:
     ~work_sharing() = default;

@@ -333,6 +333,7 @@ TEST(colour_tree, shared_splits_and_means_make_the_same_palette_in_any_order) {
     // order. Last first here, against no sharing at all.
     struct last_first final : work_sharing {
         explicit last_first(nearest_colour_grid& g) : grid(g) {}
+        bool has_helpers() const override { return true; }
         void share(uint32_t count, shared_job job, void* context, const colour_tree*) override {
             jobs += count;
             for (uint32_t k = count; k-- > 0;) {
