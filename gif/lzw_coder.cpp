@@ -9,6 +9,7 @@ uint32_t lzw_minimum_code_size(uint32_t depth) {
 
 void lzw_dictionary::start_new() {
     std::memset(slots_.get(), 0, slot_count * sizeof(uint32_t));
+    std::memset(last_child_.get(), 0, code_count * sizeof(uint32_t));
     longest_zero_run_ = 1;
 }
 

@@ -27,16 +27,54 @@ uint32_t lzw_minimum_code_size(uint32_t depth);
 // nearest cache; at most 3838 strings per dictionary keep it under half full). A slot holds
 // prefix << 20 | index << 12 | code, or 0 when empty (no string's code is 0).
 //
+// Beside the table, each prefix code remembers the last string made from it (the index and
+// the code): a string that goes on as it went on last time, as a picture's rows of like
+// colours make it, is found there without the table.
+//
 // It also keeps the codes of the strings made only of index 0 (the transparent index, which
 // unchanged pixels get, so its runs are long): a string of n zeros is stored only as the
 // string of n - 1 zeros and one more, so the dictionary holds those of 1 .. some longest n.
 class lzw_dictionary {
   public:
     static constexpr uint32_t slot_count = 8192;
-    void obtain(GifWriterCb& sink) { slots_.obtain(sink, slot_count); }
+    void obtain(GifWriterCb& sink) {
+        slots_.obtain(sink, slot_count);
+        last_child_.obtain(sink, code_count);
+    }
     void start_new();
     // The code of string (prefix, index), or 0 when the dictionary has none.
-    uint32_t find(uint32_t prefix, uint32_t index) const {
+    uint32_t find(uint32_t prefix, uint32_t index) {
+        uint32_t& last = last_child_.get()[prefix];
+        if (last >> 12 == index + 1) {
+            return last & 0xFFF;
+        }
+        const uint32_t code = find_in_table(prefix, index);
+        if (code != 0) {
+            last = (index + 1) << 12 | code;
+        }
+        return code;
+    }
+    // Stores a string find() does not know.
+    void store(uint32_t prefix, uint32_t index, uint32_t code) {
+        const uint32_t key = prefix << 8 | index;
+        uint32_t* slots = slots_.get();
+        uint32_t at = first_slot(prefix, index);
+        while (slots[at] != 0) {
+            at = (at + 1) & (slot_count - 1);
+        }
+        slots[at] = key << 12 | code;
+        last_child_.get()[prefix] = (index + 1) << 12 | code;
+        if (index == 0 && prefix == zero_run_codes_[longest_zero_run_]) {
+            zero_run_codes_[++longest_zero_run_] = static_cast<uint16_t>(code);
+        }
+    }
+    uint32_t longest_zero_run() const { return longest_zero_run_; }
+    // The code of the string of n zeros, n = 1 .. longest_zero_run().
+    uint32_t zero_run_code(uint32_t n) const { return zero_run_codes_[n]; }
+
+  private:
+    static constexpr uint32_t code_count = 4096;
+    uint32_t find_in_table(uint32_t prefix, uint32_t index) const {
         const uint32_t key = prefix << 8 | index;
         const uint32_t* slots = slots_.get();
         for (uint32_t at = first_slot(prefix, index);; at = (at + 1) & (slot_count - 1)) {
@@ -49,24 +87,6 @@ class lzw_dictionary {
             }
         }
     }
-    // Stores a string find() does not know.
-    void store(uint32_t prefix, uint32_t index, uint32_t code) {
-        const uint32_t key = prefix << 8 | index;
-        uint32_t* slots = slots_.get();
-        uint32_t at = first_slot(prefix, index);
-        while (slots[at] != 0) {
-            at = (at + 1) & (slot_count - 1);
-        }
-        slots[at] = key << 12 | code;
-        if (index == 0 && prefix == zero_run_codes_[longest_zero_run_]) {
-            zero_run_codes_[++longest_zero_run_] = static_cast<uint16_t>(code);
-        }
-    }
-    uint32_t longest_zero_run() const { return longest_zero_run_; }
-    // The code of the string of n zeros, n = 1 .. longest_zero_run().
-    uint32_t zero_run_code(uint32_t n) const { return zero_run_codes_[n]; }
-
-  private:
     // Fibonacci hashing: the top 13 bits of the key times 2^32 / golden ratio. Keys that
     // differ only in a few low bits (a prefix code and the next, as a run of one index makes
     // them) land far apart, so runs do not pile up in one stretch of slots.
@@ -74,7 +94,8 @@ class lzw_dictionary {
         return ((prefix << 8 | index) * 0x9E3779B1u) >> 19;
     }
 
-    sink_block<uint32_t> slots_;  // owned, zero-filled by the sink
+    sink_block<uint32_t> slots_;       // owned, zero-filled by the sink
+    sink_block<uint32_t> last_child_;  // owned: per prefix code (index + 1) << 12 | code, or 0
     uint32_t longest_zero_run_ = 1;
     uint16_t zero_run_codes_[4097] = {};  // [1] is 0: the one-index string is its own code
 };
