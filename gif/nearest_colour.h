@@ -42,6 +42,9 @@ class nearest_colour_grid {
         if (c.stamp != stamp_) {
             fill_cell(c, colour);
         }
+        if (c.count == 1) {
+            return static_cast<uint8_t>(c.entries[0] >> 24);  // the one nearest everywhere
+        }
         if (c.count <= max_inline) {
             return nearest_inline(tree, c, colour);
         }
