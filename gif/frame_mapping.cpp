@@ -135,6 +135,11 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
         const uint64_t first = (region.first_row + row) * encoder.width_px + region.left;
         for (uint64_t x = 0; x < width; ++x, ++j, place = (place + 1) & place_mask) {
             const uint64_t i = first + x;
+            // A dithered level lies near its source colour, mostly in the same cell: its list
+            // is fetched while the pixels before are done.
+            if (x + 2 < width) {
+                nearest.prefetch(pixels + (i + 2) * 4);
+            }
             __m128i* const carried = accumulator(place, 0);
             uint8_t* out = shown + i * 4;
             if (encoded_source != nullptr && same_colour(pixels + i * 4, encoded_source + i * 4)) {

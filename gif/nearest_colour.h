@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include <xmmintrin.h>  // SSE, present on every x86-64
+
 #include "gif/colour_tree.h"
 #include "gif/gif_writer_cb.h"
 #include "gif/sink_block.h"
@@ -37,6 +39,10 @@ class nearest_colour_grid {
     // Makes the list of the cell of each colour (red, green, blue, a spare byte) of `pixels`
     // now, so that finding them later costs no list: work another thread may do ahead.
     void fill_cells(const uint8_t* pixels, uint64_t count);
+    // Asks the memory for the cell of a colour to be looked up soon.
+    void prefetch(const uint8_t* colour) const {
+        _mm_prefetch(reinterpret_cast<const char*>(cells_.get() + cell_key(colour)), _MM_HINT_T0);
+    }
     uint8_t find(const colour_tree& tree, const uint8_t* colour) {
         cell& c = cells_.get()[cell_key(colour)];
         if (c.stamp != stamp_) {
