@@ -125,6 +125,7 @@ class frame_pipeline final : public frame_outlet {
     bool read_frame(frame_slot& slot);
     void plan(frame_slot& slot);
     void write_next(helper_grid& helper);
+    void write_or_wait(std::unique_lock<std::mutex>& lock);
     frame_slot* frame_ready(uint32_t number);
     void release(frame_slot* slot);
     void stop();
@@ -464,6 +465,17 @@ void frame_pipeline::write_next(helper_grid& helper) {
     }
 }
 
+// While the caller's thread waits for the writing to go on: writes the next frame itself when
+// no other thread is writing, else waits for a change. The lock is held on entry and exit.
+void frame_pipeline::write_or_wait(std::unique_lock<std::mutex>& lock) {
+    const task t = claim(write_task);
+    if (t.kind != no_task) {
+        run_task(lock, t, own_);
+    } else {
+        changed_.wait(lock);
+    }
+}
+
 uint8_t* frame_pipeline::next_plane() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
@@ -476,12 +488,7 @@ uint8_t* frame_pipeline::next_plane() {
         if (idle_stopped()) {
             return planes_[0].get();  // nothing is written any more
         }
-        const task t = claim(write_task);
-        if (t.kind != no_task) {
-            run_task(lock, t, own_);
-        } else {
-            changed_.wait(lock);
-        }
+        write_or_wait(lock);
     }
 }
 
@@ -531,12 +538,7 @@ void frame_pipeline::put(const encoded_frame& frame) {
     }
     std::unique_lock<std::mutex> lock(mutex);
     while (queue_count_ == queue_size && !idle_stopped()) {
-        const task t = claim(write_task);
-        if (t.kind != no_task) {
-            run_task(lock, t, own_);
-        } else {
-            changed_.wait(lock);
-        }
+        write_or_wait(lock);
     }
     if (stopping_) {
         return;
@@ -622,12 +624,7 @@ bool frame_pipeline::run(compile_progress* progress, std::string* reason) {
     // Every frame written before the caller writes the trailer.
     std::unique_lock<std::mutex> lock(mutex);
     while (!idle_stopped() && (queue_count_ > 0 || writing_)) {
-        const task t = claim(write_task);
-        if (t.kind != no_task) {
-            run_task(lock, t, own_);
-        } else {
-            changed_.wait(lock);
-        }
+        write_or_wait(lock);
     }
     if (thread_failure_) {
         std::rethrow_exception(thread_failure_);
