@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "diag/require.h"
 #include "gif/bgrx_pixels.h"
 #include "gif/capture_format.h"
 #include "gif/compact_encoder.h"
@@ -120,11 +121,12 @@ class frame_pipeline final : public frame_outlet {
     void work(helper_grid& helper);
     task claim(unsigned kinds);
     task claim_ready(unsigned kinds);
-    void run_task(std::unique_lock<std::mutex>& lock, const task& t, helper_grid& helper);
+    // `helper` is the grid of a worker, for shared jobs; the caller's thread takes none here.
+    void run_task(std::unique_lock<std::mutex>& lock, const task& t, helper_grid* helper);
     bool open_frames(std::unique_lock<std::mutex>& lock);
     bool read_frame(frame_slot& slot);
     void plan(frame_slot& slot);
-    void write_next(helper_grid& helper);
+    void write_next(helper_grid* helper);
     void write_or_wait(std::unique_lock<std::mutex>& lock);
     frame_slot* frame_ready(uint32_t number);
     void release(frame_slot* slot);
@@ -148,7 +150,6 @@ class frame_pipeline final : public frame_outlet {
     int queue_count_ = 0;
     shared_jobs shared_;
     helper_grid helpers_[max_workers];
-    helper_grid own_;  // the caller's thread's, when it writes
 
     index_reader lines_;
     frame_delays delays_;
@@ -208,7 +209,6 @@ frame_pipeline::frame_pipeline(const compile_options& options, const std::string
     for (sink_block<uint8_t>& plane : planes_) {
         plane.obtain(sink, encoder_.pixel_count);
     }
-    own_.grid.obtain(sink);
     // On one processor everything runs on the caller's thread: a worker would only take turns
     // with it.
     const unsigned workers = std::min(usable_processors() - 1, max_workers);
@@ -340,7 +340,7 @@ bool frame_pipeline::open_frames(std::unique_lock<std::mutex>& lock) {
 
 // Runs a claimed step without the lock and marks it done.
 void frame_pipeline::run_task(std::unique_lock<std::mutex>& lock, const task& t,
-                              helper_grid& helper) {
+                              helper_grid* helper) {
     switch (t.kind) {
         case read_task: {
             lock.unlock();
@@ -372,12 +372,13 @@ void frame_pipeline::run_task(std::unique_lock<std::mutex>& lock, const task& t,
             break;
         case shared_task: {
             const shared_jobs jobs = shared_;
-            if (jobs.tree != nullptr && helper.generation != jobs.generation) {
-                helper.grid.start_frame(*jobs.tree);
-                helper.generation = jobs.generation;
+            REQUIRE(helper != nullptr);  // shared jobs are the workers' to take
+            if (jobs.tree != nullptr && helper->generation != jobs.generation) {
+                helper->grid.start_frame(*jobs.tree);
+                helper->generation = jobs.generation;
             }
             lock.unlock();
-            jobs.job(jobs.context, t.job, helper.grid);
+            jobs.job(jobs.context, t.job, helper->grid);
             lock.lock();
             ++shared_.done;
             break;
@@ -401,7 +402,7 @@ void frame_pipeline::work(helper_grid& helper) {
             if (t.kind == no_task) {
                 return;  // stopping
             }
-            run_task(lock, t, helper);
+            run_task(lock, t, &helper);
         }
     } catch (...) {
         if (!lock.owns_lock()) {
@@ -416,7 +417,7 @@ void frame_pipeline::work(helper_grid& helper) {
 
 void frame_pipeline::help_share(std::unique_lock<std::mutex>& lock, helper_grid& helper) {
     for (task t = claim(shared_task); t.kind != no_task; t = claim(shared_task)) {
-        run_task(lock, t, helper);
+        run_task(lock, t, &helper);
     }
 }
 
@@ -455,10 +456,16 @@ void frame_pipeline::plan(frame_slot& slot) {
     }
 }
 
-void frame_pipeline::write_next(helper_grid& helper) {
-    lending_sink lending(encoder_.output, *this, helper);
-    write_image(lending, encoder_.dictionary, encoder_.transparent_index,
-                queue_[queue_first_].frame);
+// A worker writes through a lending_sink; the caller's thread, which shares the jobs, writes
+// only while it has none out.
+void frame_pipeline::write_next(helper_grid* helper) {
+    const encoded_frame& frame = queue_[queue_first_].frame;
+    if (helper != nullptr) {
+        lending_sink lending(encoder_.output, *this, *helper);
+        write_image(lending, encoder_.dictionary, encoder_.transparent_index, frame);
+    } else {
+        write_image(encoder_.output, encoder_.dictionary, encoder_.transparent_index, frame);
+    }
     encoder_.output.flush();
     if (!sink_.ok) {
         write_failed_ = true;
@@ -470,7 +477,7 @@ void frame_pipeline::write_next(helper_grid& helper) {
 void frame_pipeline::write_or_wait(std::unique_lock<std::mutex>& lock) {
     const task t = claim(write_task);
     if (t.kind != no_task) {
-        run_task(lock, t, own_);
+        run_task(lock, t, nullptr);
     } else {
         changed_.wait(lock);
     }
@@ -572,7 +579,7 @@ frame_slot* frame_pipeline::frame_ready(uint32_t number) {
         }
         const task t = claim(read_task | plan_task);
         if (t.kind != no_task) {
-            run_task(lock, t, own_);
+            run_task(lock, t, nullptr);
         } else {
             changed_.wait(lock);
         }

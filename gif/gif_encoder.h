@@ -38,7 +38,9 @@ class gif_encoder final : public frame_outlet {
     gif_encoder(const gif_encoder&) = delete;
     gif_encoder& operator=(const gif_encoder&) = delete;
 
-    uint8_t* next_plane() override { return indices.get(); }
+    // The encoder's own plane, made on the first frame (a compilation that brings its planes
+    // never asks for it).
+    uint8_t* next_plane() override;
     // Every job in turn, with the encoder's own grid.
     void share(uint32_t count, shared_job job, void* context, const colour_tree* tree) override;
     bool has_helpers() const override { return false; }

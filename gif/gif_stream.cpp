@@ -47,7 +47,6 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     encoder.byte_count = encoder.pixel_count * 4;
     encoder.first_frame = true;
     encoder.displayed.obtain(sink, encoder.byte_count);
-    encoder.indices.obtain(sink, encoder.pixel_count);
     encoder.scratch.obtain(sink, encoder.byte_count);
     encoder.dictionary.obtain(sink);
     encoder.nearest.obtain(sink);
@@ -56,6 +55,13 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     write_stream_header(encoder.output, width, height);
     encoder.output.flush();
     return true;
+}
+
+uint8_t* gif_encoder::next_plane() {
+    if (indices.empty()) {
+        indices.obtain(*sink, pixel_count);
+    }
+    return indices.get();
 }
 
 void gif_encoder::share(uint32_t count, shared_job job, void* context, const colour_tree* tree) {

@@ -127,9 +127,10 @@ TEST(gif_stream, every_buffer_goes_back_to_the_sink) {
         const int after_start = sink.live_blocks;
         EXPECT_GT(after_start, 0);
         add_frame(encoder, frame.data(), 1, 8, true);
-        EXPECT_EQ(sink.live_blocks, after_start + 1);  // the error buffer, made once
+        // The error buffer and the index plane, made once.
+        EXPECT_EQ(sink.live_blocks, after_start + 2);
         add_frame(encoder, frame.data(), 1, 8, true);
-        EXPECT_EQ(sink.live_blocks, after_start + 1);
+        EXPECT_EQ(sink.live_blocks, after_start + 2);
     }  // not finished: still gives everything back
     EXPECT_EQ(sink.live_blocks, 0);
 }
