@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #ifndef _WIN32
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -417,6 +418,9 @@ TEST_F(compile_test, a_failed_write_fails_the_compilation_and_keeps_the_earlier_
 class address_space_limit {
   public:
     explicit address_space_limit(uint64_t headroom_bytes) {
+        // Memory the heap keeps mapped after earlier tests freed it would take allocations
+        // without a new mapping, past the limit: it goes back to the system first.
+        malloc_trim(0);
         getrlimit(RLIMIT_AS, &saved_);
         uint64_t mapped_pages = 0;
         std::ifstream("/proc/self/statm") >> mapped_pages;
