@@ -6,7 +6,8 @@
 #             compilation bench natively and the capture bench under Wine.
 # make bench-speed: the compilation against the build before its speed work, on every bench
 #             recording, two cores and one, natively and under Wine.
-.PHONY: all deps native native-asan windows windows-clang dist fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture bench-speed clean
+# make soak:  a ten-minute recording under Wine with memory and objects sampled (SOAK_SECONDS).
+.PHONY: all deps native native-asan windows windows-clang dist fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture bench-speed soak clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -94,6 +95,10 @@ bench-speed: native windows
 	    build/windows/bin/rekko-gif.exe $(BENCH_CAPTURES)/desktop_1080
 
 bench: bench-compile bench-capture
+
+# Outside "make test": it takes ten minutes and then the save.
+soak: windows
+	sh tests/soak/recorder_soak.sh build/windows/bin/uRekko.exe build/windows/bin/process_counts.exe
 
 clean:
 	rm -rf build

@@ -1,7 +1,8 @@
 // The life of one capture: start_capture prepares the screen context, the two capture
 // bitmaps, the index file and the grabber thread; stop_capture joins the thread, releases all
-// of it and, for a recording, has the GIF compiled and the capture folder cleaned. While a
-// capture runs the window has no sizing border and no Minimize item.
+// of it and, for a recording, starts the save that compiles the GIF (or, for a recording
+// thrown away, cleans the capture folder). While a capture runs the window has no sizing
+// border; from the countdown on it has no Minimize item.
 #include <windows.h>
 
 #include <string>
@@ -14,12 +15,18 @@
 
 namespace {
 
+RECT window_rect_of(HWND window) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    return outer;
+}
+
+}  // namespace
+
 void enable_minimize(HWND window, bool enable) {
     EnableMenuItem(GetSystemMenu(window, FALSE), command_minimize,
                    MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
-
-}  // namespace
 
 RECT client_rect_on_screen(HWND window) {
     RECT client{};
@@ -31,12 +38,21 @@ RECT client_rect_on_screen(HWND window) {
 }
 
 void rekko::track_capture_rect() {
+    // Minimized, the window frames nothing; a recording goes on with the area it last framed.
+    if (IsIconic(handle)) {
+        return;
+    }
     const RECT area = client_rect_on_screen(handle);
     const std::lock_guard<std::mutex> hold(capture_rect_lock);
     capture_rect = area;
 }
 
 void rekko::start_capture(uint32_t mode) {
+    // A minimized window frames no area: nothing starts (a countdown that ended is over).
+    if (IsIconic(handle)) {
+        stop_capture(true);
+        return;
+    }
     screen_dc.window = nullptr;
     screen_dc.handle = GetDC(nullptr);
     if (screen_dc.handle == nullptr) {
@@ -48,8 +64,14 @@ void rekko::start_capture(uint32_t mode) {
         cleanup_capture_folder();
     }
     // The border goes while the client area, the captured area, stays where it is.
+    const RECT with_border = window_rect_of(handle);
     set_style_keep_client(static_cast<DWORD>(get_style(false)) &
                           ~static_cast<DWORD>(WS_THICKFRAME));
+    const RECT without_border = window_rect_of(handle);
+    border_while_capturing = {
+        without_border.left - with_border.left, without_border.top - with_border.top,
+        with_border.right - without_border.right, with_border.bottom - without_border.bottom};
+    border_removed = true;
     enable_minimize(handle, false);
 
     track_capture_rect();
@@ -66,15 +88,15 @@ void rekko::start_capture(uint32_t mode) {
 
     tick_count = 0;
     frames_written = 0;
+    grab_slot = 0;
+    grabbed_before = false;
+    unlisted_frame.clear();
     start_us = clock_us();
     state = mode;
     stop_requested = false;
     capture_failed = false;
 
-    if (mode == state_recording &&
-        !index_file.open(capture_folder + index_file_name, file_access::generic_write,
-                         file_access::share_none, file_access::create_always,
-                         file_access::attribute_normal)) {
+    if (mode == state_recording && !index_file.open(capture_folder + index_file_name)) {
         // Most likely another instance records into this folder: its files are not ours to
         // clean, so this start counts as no recording at all.
         state = state_idle;
@@ -95,6 +117,10 @@ void rekko::start_capture(uint32_t mode) {
 }
 
 void rekko::stop_capture(bool discard) {
+    // A save ends by itself (finish_save); nothing of the capture is left to stop.
+    if (state == state_saving) {
+        return;
+    }
     stop_requested = true;
     if (grabber_thread != nullptr) {
         WaitForSingleObject(grabber_thread, INFINITE);
@@ -104,26 +130,33 @@ void rekko::stop_capture(bool discard) {
     frame_dcs[0].release();
     frame_dcs[1].release();
     screen_dc.release();
-    KillTimer(handle, timer_capture);
-    set_style_keep_client(static_cast<DWORD>(get_style(false)) | WS_THICKFRAME);
+    if (border_removed) {
+        set_style_keep_client(static_cast<DWORD>(get_style(false)) | WS_THICKFRAME);
+        border_removed = false;
+    }
     enable_minimize(handle, true);
 
-    bool compile_failed = false;
     if (state == state_recording) {
         index_file.close();
         if (!discard) {
-            compile_failed = !compile_gif();
+            state = state_saving;
+            if (start_save()) {
+                // Timer 16 shows the progress and collects the finished save.
+                SetTimer(handle, timer_capture, 10, nullptr);
+                update_status();
+                return;
+            }
+            // No thread for the save: as for any failed save, the frames stay.
+            finish_save(true);
+            return;
         }
         if (!settings.lazy_cleanup) {
             cleanup_capture_folder();
         }
     }
+    KillTimer(handle, timer_capture);
     state = state_idle;
     update_status();
-    // Told once the recorder is Idle again, so the box never stands in front of a capture.
-    if (compile_failed) {
-        show_error_message(text_gif_failed);
-    }
 }
 
 void rekko::cleanup_capture_folder() {

@@ -1,34 +1,29 @@
-// Turning the finished recording into "out.gif": the compilation itself lives in gif/; here it
-// gets the recording's frame size and settings, shows its progress in the caption, and the
-// finished file is handed to the shell for viewing.
+// Turning the finished recording into "out.gif": the compilation itself lives in gif/ and runs
+// on the save job's thread; here it gets the recording's frame size and settings, and back on
+// the window thread the finished file is handed to the shell for viewing, the frames are
+// cleaned away, or, when the GIF could not be made, kept for rekko-gif and the user told where.
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <shellapi.h>
 
 #include "app/rekko.h"
-#include "gif/compile.h"
 #include "text/text.h"
 
 namespace {
 
-// The caption is set with SendMessageW: the compilation runs on the window thread, whose
-// message loop is not running meanwhile, and SendMessageW on the own thread calls the window
-// procedure directly.
-class caption_progress : public compile_progress {
-  public:
-    explicit caption_progress(HWND window) : window_(window) {}
-    void on_frame(uint32_t frame_number, uint32_t expected) override {
-        const std::wstring text = format_wstring(L"Saving... %u / %u", frame_number, expected);
-        SendMessageW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-
-  private:
-    HWND window_;
-};
+void open_in_shell(const std::wstring& file) {
+    // Opened with the file type's default program; nothing is shown when there is none.
+    SHELLEXECUTEINFOW open{};
+    open.cbSize = sizeof open;
+    open.fMask = SEE_MASK_FLAG_NO_UI;
+    open.lpFile = file.c_str();
+    open.nShow = SW_SHOWNORMAL;
+    ShellExecuteExW(&open);
+}
 
 }  // namespace
 
-bool rekko::compile_gif() {
+bool rekko::start_save() {
     compile_options options;
     options.folder = capture_folder;
     // The size the frames were taken with, which a resize during the recording doesn't change.
@@ -36,18 +31,47 @@ bool rekko::compile_gif() {
     options.height = capture_height;
     options.depth = settings.palette;
     options.dither = settings.dither;
+    options.compact = settings.compact;
     options.expected_frames = static_cast<uint32_t>(frames_written);
     options.output = capture_folder + L"out.gif";
-    caption_progress progress(handle);
-    if (!compile_capture(options, &progress, nullptr)) {
-        return false;
+    return save.start(options);
+}
+
+void rekko::finish_save(bool interactive) {
+    save.finish();
+    KillTimer(handle, timer_capture);
+    const bool made = save.succeeded;
+    if (made) {
+        if (interactive) {
+            open_in_shell(save.options().output);
+        }
+        if (!settings.lazy_cleanup) {
+            cleanup_capture_folder();
+        }
     }
-    // Opened with the file type's default program; nothing is shown when there is none.
-    SHELLEXECUTEINFOW open{};
-    open.cbSize = sizeof open;
-    open.fMask = SEE_MASK_FLAG_NO_UI;
-    open.lpFile = options.output.c_str();
-    open.nShow = SW_SHOWNORMAL;
-    ShellExecuteExW(&open);
-    return true;
+    // Taken now: a message box lets the user start the next recording, and its save, before
+    // it is closed.
+    const bool capture_failed_too = tell_capture_failed;
+    const bool close = close_after_save;
+    tell_capture_failed = false;
+    close_after_save = false;
+    std::wstring gif_failed = text_gif_failed;
+    if (!save.reason.empty()) {
+        gif_failed += L"\n" + utf8_to_wide(save.reason);
+    }
+    gif_failed += L"\nThe frames are kept in " + capture_folder;
+
+    state = state_idle;
+    update_status();
+    ShutdownBlockReasonDestroy(handle);
+    // Told once the recorder is Idle again, so no box stands in front of a capture.
+    if (interactive && capture_failed_too) {
+        show_error_message(text_capture_failed);
+    }
+    if (interactive && !made) {
+        show_error_message(gif_failed.c_str());
+    }
+    if (close && !destroyed) {
+        DestroyWindow(handle);
+    }
 }

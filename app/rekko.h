@@ -12,18 +12,21 @@
 #include <string>
 
 #include "app/cursor_drawing.h"
+#include "app/save_job.h"
 #include "app/screen_coverage.h"
-#include "diag/file_handle.h"
+#include "gif/index_writer.h"
 #include "settings/settings.h"
 #include "toolkit/zel_dc.h"
 #include "toolkit/zel_window.h"
 
-// Recorder states; a capture's mode is the state value 2 or 3.
+// Recorder states; a capture's mode is the state value 2 or 3. Saving follows a recording
+// while its GIF is compiled on a thread of its own.
 enum : uint32_t {
     state_idle = 0,
     state_countdown = 1,
     state_recording = 2,
     state_profiling = 3,
+    state_saving = 4,
 };
 
 // Command identifiers.
@@ -64,15 +67,20 @@ class rekko : public zel_window {
     void start_capture(uint32_t mode);
     void stop_capture(bool discard);
     void cleanup_capture_folder();
-    bool compile_gif();
+    // The GIF of the recording that stop_capture ended: compiled on the save job's thread,
+    // then, back on the window thread, opened, the folder cleaned and any failure told.
+    bool start_save();
+    void finish_save(bool interactive);
 
     void update_status();
     void show_about();
 
     // Grabber thread (runs only between start_capture and the join in stop_capture).
     static DWORD WINAPI grabber_main(void* self);
+    bool grab_until_stopped();
     bool grab_frame();
-    uint64_t write_duration();
+    bool close_index_line(uint64_t now_us);
+    void keep_what_was_recorded();
 
     rekko_settings settings;
     std::wstring capture_folder;  // ends in a backslash once prepare_capture_folder ran
@@ -87,11 +95,23 @@ class rekko : public zel_window {
     int32_t capture_height = 0;
     bool in_size_move = false;
     bool show_size = false;
+    // How far each edge of the window lies out when it has its sizing border, which a capture
+    // takes away: what a move during the capture saves is the window the user gets back.
+    RECT border_while_capturing{};
+    bool border_removed = false;
     zel_window_dc screen_dc;
     zel_memory_dc frame_dcs[2];
+    // The screen copy of each grab: BitBlt, or in tests one that fails or throws on cue.
+    decltype(&BitBlt) screen_copy = BitBlt;
     cursor_drawing cursor;        // grabber thread only
     screen_coverage coverage;     // grabber thread, but for monitors_changed
-    std::string frame_images[2];  // BMP file image of the last grab of each tick parity
+    std::string frame_images[2];  // BMP file image of the last grabs, used in turn
+    // Grabber thread only: the slot of the next grab, which alternates with every grab that
+    // copied the screen, and whether the other slot holds the grab before it.
+    size_t grab_slot = 0;
+    bool grabbed_before = false;
+    // A frame file being written and not yet listed: removed when the recording fails.
+    std::wstring unlisted_frame;
     std::atomic<uint64_t> tick_count{0};
     std::atomic<uint64_t> frames_written{0};
     uint64_t start_us = 0;
@@ -101,9 +121,16 @@ class rekko : public zel_window {
     std::atomic<bool> stop_requested{false};
     std::atomic<bool> capture_failed{false};
     HANDLE grabber_thread = nullptr;  // owned; closed by stop_capture after the join
-    file_handle index_file;
+    index_writer index_file;
+    save_job save;
+    // A recording that failed part way is saved first and the failure told afterwards.
+    bool tell_capture_failed = false;
+    // The window was closed during a save: it goes once the save is done.
+    bool close_after_save = false;
 
   private:
+    bool capturing() const;
+    void end_failed_capture();
     void move_or_size_by_keys();
     void paint_frame_line(WPARAM region);
 };
@@ -117,6 +144,8 @@ uint64_t clock_us();
 
 // The window's client area in screen coordinates: the area a capture takes.
 RECT client_rect_on_screen(HWND window);
+// Enables or grays the system menu's Minimize item.
+void enable_minimize(HWND window, bool enable);
 
 // What the user is told when a capture cannot start or cannot be finished.
 inline constexpr wchar_t text_capture_failed[] =
@@ -124,3 +153,5 @@ inline constexpr wchar_t text_capture_failed[] =
 inline constexpr wchar_t text_index_refused[] =
     L"Failed to create a temporary capture file.\nIs another capture already running?";
 inline constexpr wchar_t text_gif_failed[] = L"Failed to create the final GIF file";
+// Told to Windows when it asks to end the session during a save.
+inline constexpr wchar_t text_saving_blocks_shutdown[] = L"Saving the GIF";

@@ -108,7 +108,9 @@ rekko::~rekko() {
 }
 
 bool rekko::init(const std::wstring& ini_folder) {
-    settings.ini_folder = with_trailing_slash(ini_folder);
+    // Names ending in dots or spaces are trimmed as the platform trims them from a plain path, so
+    // the folders made are those that Explorer finds under the names the user typed.
+    settings.ini_folder = with_trailing_slash(trim_name_ends(ini_folder));
     settings.ini_path = settings.ini_folder + L"uRekko.ini";
     if (!settings.ini_folder.empty() && !is_existing_folder(settings.ini_folder) &&
         !create_folder(settings.ini_folder)) {
@@ -124,8 +126,8 @@ bool rekko::init(const std::wstring& ini_folder) {
 }
 
 bool rekko::prepare_capture_folder() {
-    const std::wstring folder =
-        settings.work_folder.empty() ? settings.ini_folder + L"Capture" : settings.work_folder;
+    const std::wstring work = trim_name_ends(settings.work_folder);
+    const std::wstring folder = work.empty() ? settings.ini_folder + L"Capture" : work;
     capture_folder = with_trailing_slash(folder);
     return is_existing_folder(capture_folder) || create_folder(capture_folder);
 }

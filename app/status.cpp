@@ -1,5 +1,5 @@
 // The caption is the recorder's only status display: countdown, recording progress, profiling
-// rate, the frame size while sizing, or the name and the F1 hint.
+// rate, saving progress, the frame size while sizing, or the name and the F1 hint.
 #include <cstdint>
 #include <string>
 
@@ -36,6 +36,9 @@ void rekko::update_status() {
     } else if (state == state_profiling) {
         text = L"Profiling...";
         text += format_wstring(L" %.1lf fps", grab_rate(tick_count, elapsed_us(start_us)));
+    } else if (state == state_saving) {
+        text = format_wstring(L"Saving... %u / %u", save.frames_done(),
+                              save.options().expected_frames);
     } else if (IsIconic(handle)) {
         text = rekko_title;  // the taskbar button shows just the name
     } else if (in_size_move || show_size) {

@@ -2,9 +2,15 @@
 // keyboard moving and sizing, the frame that keeps its one-pixel line, and the two moments the
 // settings are saved (end of a mouse move or size, and WM_DESTROY).
 //
-//   Idle --F1--> Countdown --timer 16 at the deadline--> Recording --F1--> Idle (GIF compiled)
+//   Idle --F1--> Countdown --timer 16 at the deadline--> Recording --F1--> Saving --> Idle
 //   Idle --Ctrl+F1, or F1 with no countdown--> Recording;  Idle --F2--> Profiling
-//   any capture state --Esc, WM_DESTROY, failed grab--> Idle (nothing kept)
+//   Countdown --minimized--> Idle
+//   any capture state --Esc, WM_DESTROY--> Idle (nothing kept)
+//   Recording --failed grab--> Saving (what was recorded) --> Idle, then the failure told
+//
+// Saving compiles the GIF on a thread of its own while this window keeps answering; keys and
+// commands that would start, stop or throw away a capture do nothing meanwhile, and closing
+// the window waits for the GIF.
 #include <cstdint>
 
 #include "app/paint.h"
@@ -29,6 +35,22 @@ bool same_rect(const rect32& a, const rect32& b) {
 }
 
 }  // namespace
+
+bool rekko::capturing() const {
+    return state == state_countdown || state == state_recording || state == state_profiling;
+}
+
+// What was recorded up to the failure is kept: it becomes the GIF, and the failure is told
+// once the save is over. A capture that stored nothing has nothing to keep.
+void rekko::end_failed_capture() {
+    if (state == state_recording && frames_written > 0) {
+        tell_capture_failed = true;
+        stop_capture(false);
+        return;
+    }
+    stop_capture(true);
+    show_error_message(text_capture_failed);
+}
 
 bool rekko::on_message(msg_record& m) {
     switch (m.message) {
@@ -72,8 +94,10 @@ bool rekko::on_message(msg_record& m) {
                 // Only a running capture can have failed: the flag of an earlier failed
                 // capture must not cancel the countdown of the next one.
                 if ((state == state_recording || state == state_profiling) && capture_failed) {
-                    stop_capture(true);
-                    show_error_message(text_capture_failed);
+                    end_failed_capture();
+                }
+                if (state == state_saving && save.done()) {
+                    finish_save(true);
                 }
                 if (state == state_countdown && ms_until(countdown_end_ms, GetTickCount()) <= 0) {
                     KillTimer(handle, timer_capture);
@@ -98,6 +122,11 @@ bool rekko::on_message(msg_record& m) {
             track_capture_rect();
             break;
         case WM_SIZE:
+            // Minimized, the window frames no area: the countdown ends quietly rather than in
+            // a capture of nothing.
+            if (m.wParam == SIZE_MINIMIZED && state == state_countdown) {
+                stop_capture(true);
+            }
             track_capture_rect();
             InvalidateRect(handle, nullptr, TRUE);
             update_status();
@@ -113,6 +142,14 @@ bool rekko::on_message(msg_record& m) {
                 const rect32 before = settings.window_rect;
                 RECT outer{};
                 GetWindowRect(handle, &outer);
+                // A capture has taken the border away; the window gets it back afterwards,
+                // around the same client area, and that is the window the next start shows.
+                if (border_removed) {
+                    outer.left -= border_while_capturing.left;
+                    outer.top -= border_while_capturing.top;
+                    outer.right += border_while_capturing.right;
+                    outer.bottom += border_while_capturing.bottom;
+                }
                 settings.window_rect = rect32{outer.left, outer.top, outer.right, outer.bottom};
                 if (!same_rect(before, settings.window_rect)) {
                     settings.save_settings();
@@ -120,9 +157,9 @@ bool rekko::on_message(msg_record& m) {
             }
             break;
         case WM_NCLBUTTONDBLCLK:
-            if (state != state_idle) {
+            if (capturing()) {
                 stop_capture(false);
-            } else {
+            } else if (state == state_idle) {
                 on_command(command_record);
             }
             break;
@@ -131,7 +168,7 @@ bool rekko::on_message(msg_record& m) {
                 case VK_ESCAPE:
                     if (state == state_idle) {
                         minimize_and_flash();
-                    } else {
+                    } else if (capturing()) {
                         stop_capture(true);
                     }
                     break;
@@ -141,7 +178,7 @@ bool rekko::on_message(msg_record& m) {
                 case VK_F2:
                     if (state == state_idle) {
                         start_capture(state_profiling);
-                    } else {
+                    } else if (capturing()) {
                         stop_capture(false);
                     }
                     break;
@@ -156,7 +193,7 @@ bool rekko::on_message(msg_record& m) {
             }
             break;
         case WM_NCHITTEST:
-            if (state != state_idle) {
+            if (capturing()) {
                 // Dragging by the caption still works; the borders no longer size the frame.
                 default_process(m);
                 if (m.result >= HTLEFT && m.result <= HTBOTTOMRIGHT) {
@@ -165,8 +202,35 @@ bool rekko::on_message(msg_record& m) {
                 return true;
             }
             break;
+        case WM_CLOSE:
+            if (state == state_saving) {
+                close_after_save = true;
+                return true;
+            }
+            break;
+        case WM_QUERYENDSESSION:
+            // Ending the session now would lose the GIF: Windows is asked to wait, and tells
+            // the user why.
+            if (state == state_saving) {
+                ShutdownBlockReasonCreate(handle, text_saving_blocks_shutdown);
+                m.result = FALSE;
+                return true;
+            }
+            break;
+        case WM_ENDSESSION:
+            // The session ends anyway: the process may be ended once this returns, so the
+            // save is finished here, with nobody left to show the GIF or a message to.
+            if (m.wParam != FALSE && state == state_saving) {
+                close_after_save = false;
+                finish_save(false);
+            }
+            break;
         case WM_DESTROY:
-            if (state != state_idle) {
+            if (state == state_saving) {
+                // The window is going already; the GIF is made first.
+                close_after_save = false;
+                finish_save(true);
+            } else if (state != state_idle) {
                 stop_capture(true);
             }
             settings.save_settings();
@@ -180,11 +244,16 @@ bool rekko::on_message(msg_record& m) {
 bool rekko::on_command(uint16_t id) {
     switch (id) {
         case command_record:
+            if (state == state_saving) {
+                return true;
+            }
             if (state != state_idle) {
                 stop_capture(false);
             } else if (settings.countdown != 0) {
                 state = state_countdown;
                 countdown_end_ms = GetTickCount() + countdown_ms(settings.countdown);
+                // Minimized at the countdown's end, the window would frame nothing.
+                enable_minimize(handle, false);
                 SetTimer(handle, timer_capture, 10, nullptr);
             } else {
                 start_capture(state_recording);
@@ -192,6 +261,9 @@ bool rekko::on_command(uint16_t id) {
             return true;
         case command_record_now:
         case command_profile:
+            if (state == state_saving) {
+                return true;
+            }
             if (state != state_idle) {
                 stop_capture(false);
             } else {

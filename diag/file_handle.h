@@ -39,6 +39,8 @@ class file_handle {
     // False on a platform failure and on a short write ("CheckFileWrite"), both reported.
     bool write(const void* buffer, uint32_t count);
     bool seek(int64_t distance, uint32_t move_method);
+    // Cuts (or extends) the file to size bytes and leaves the position there.
+    bool set_size(uint64_t size);
     bool flush();
     void close();
     bool is_open() const;

@@ -180,6 +180,17 @@ bool file_handle::seek(int64_t distance, uint32_t move_method) {
     return true;
 }
 
+bool file_handle::set_size(uint64_t size) {
+    if (!seek(static_cast<int64_t>(size), file_access::from_begin)) {
+        return false;
+    }
+    if (ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) != 0) {
+        report("SetEndOfFile", static_cast<uint32_t>(errno), "%I64u", size);
+        return false;
+    }
+    return true;
+}
+
 bool file_handle::flush() {
     REQUIRE(is_open());
     if (fsync(static_cast<int>(handle_)) != 0) {

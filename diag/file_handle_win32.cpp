@@ -102,6 +102,17 @@ bool file_handle::seek(int64_t distance, uint32_t move_method) {
     return true;
 }
 
+bool file_handle::set_size(uint64_t size) {
+    if (!seek(static_cast<int64_t>(size), file_access::from_begin)) {
+        return false;
+    }
+    if (!SetEndOfFile(as_handle(handle_))) {
+        report("SetEndOfFile", GetLastError(), "%I64u", size);
+        return false;
+    }
+    return true;
+}
+
 bool file_handle::flush() {
     REQUIRE(is_open());
     if (!FlushFileBuffers(as_handle(handle_))) {

@@ -100,10 +100,20 @@ void slashes_to_backslashes(std::wstring& path);
 bool has_long_prefix(std::wstring_view path);
 
 // The long form of an absolute drive ("C:\", "C:/") or UNC ("\\server") path, with "/" turned
-// into "\", doubled separators collapsed and "." and ".." resolved below the root as the
-// platform does for short paths (it leaves them alone behind the prefix). False, with `out`
-// untouched, for anything else: paths already prefixed, relative, rooted, drive-relative.
+// into "\", doubled separators collapsed, "." and ".." resolved below the root and every name
+// trimmed (trim_name_end), as the platform does for short paths (it leaves them alone behind
+// the prefix). False, with `out` untouched, for anything else: paths already prefixed,
+// relative, rooted, drive-relative.
 bool to_long_path(std::wstring_view path, std::wstring& out);
+
+// The name without the dots and spaces that end it, which the platform drops from a short
+// path; "." and ".." keep their meaning and stay.
+std::wstring_view trim_name_end(std::wstring_view name);
+
+// The path with every name after the root trimmed (trim_name_end), a name of dots and spaces
+// alone turned into ".": the folder that the long form, and Explorer, reach. Separators, "."
+// and "..", drive, server and share stay as they are; a prefixed path is taken as written.
+std::wstring trim_name_ends(std::wstring_view path);
 
 // The text to hand to a file-system call: `path` itself when it already has a prefix, else the
 // long form or a plain copy in `buffer`, returned as buffer.c_str(). `path` must not be null.

@@ -5,12 +5,15 @@
 //                byte string as it stands
 //   ini_wstring  UTF-16 string, stored as UTF-8
 //   ini_rect     four int32: "left top right bottom"
+//   ini_optional another item whose line is written only when the file had the key or the
+//                value is no longer the one it started with
 //
 // An item neither allocates nor frees its variable, which must outlive it. Items are created
 // on the heap and belong to the ini_file they are registered with.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct rect32 {
@@ -97,6 +100,21 @@ class ini_rect : public ini_item {
     // Four decimal numbers separated by whitespace (or by nothing, where a sign allows it).
     bool parse(std::string& text) override;
     bool format(int32_t index, std::string& text) override;
+};
+
+// A key added after files were in use: a file that never had it keeps its bytes through a load
+// and a save, one that had it keeps its line.
+class ini_optional : public ini_item {
+  public:
+    // Takes ownership of item, whose variable holds its default now.
+    explicit ini_optional(ini_item* item);
+    bool parse(std::string& text) override;
+    bool format(int32_t index, std::string& text) override;
+
+  private:
+    std::unique_ptr<ini_item> item_;
+    std::string default_text_;  // the item's line value at construction
+    bool read_ = false;         // the key stood in a file that was read
 };
 
 // The value text without leading whitespace and without trailing whitespace or NUL bytes.

@@ -30,6 +30,7 @@ rekko_settings::rekko_settings() {
     items.add_item("window_rect", new ini_rect(&window_rect));
     items.add_item("countdown", new ini_common(&countdown, ini_form::automatic));
     items.add_item("lazy_cleanup", new ini_common(&lazy_cleanup));
+    items.add_item("compact", new ini_optional(new ini_common(&compact)));
 }
 
 void rekko_settings::load_settings() {
@@ -45,6 +46,10 @@ void rekko_settings::load_settings() {
         palette = 1;
     } else if (palette > max_palette_bits) {
         palette = max_palette_bits;
+    }
+    // The platform would read the path only up to the NUL: a folder nobody named.
+    if (work_folder.find(L'\0') != std::wstring::npos) {
+        work_folder.clear();
     }
     if (!has_usable_area(window_rect) || !meets_a_monitor(window_rect)) {
         window_rect = default_window_rect;

@@ -10,7 +10,12 @@
 //   countdown                                          3
 //   lazy_cleanup                                       0
 //
-// Every key is padded with blanks to 50 bytes plus one, every line ends in CR LF.
+// Every key is padded with blanks to 50 bytes plus one, every line ends in CR LF. A last line
+//
+//   compact                                            1
+//
+// follows only when the file had the key or compact is on, so files of those who never use it
+// keep their bytes.
 #pragma once
 
 #include <cstdint>
@@ -36,12 +41,14 @@ class rekko_settings {
     void save_settings();
 
     rect32 window_rect{0, 0, 0, 0};  // outer window rectangle, screen pixels
-    std::wstring work_folder;        // capture folder; empty: "Capture" in the ini folder
+    std::wstring work_folder;        // capture folder; empty (also for one holding a NUL):
+                                     // "Capture" in the ini folder
     uint32_t max_fps = 100;          // frame-rate cap, frames per second, at least 1
     bool dither = false;
     uint32_t palette = 8;    // colour-table depth in bits, 1 to 8
     uint32_t countdown = 3;  // seconds before a recording starts
     bool lazy_cleanup = false;
+    bool compact = false;  // the recorder's GIF is the smaller stream of rekko-gif --compact
     std::wstring ini_folder;
     std::wstring ini_path;  // ini_folder followed by "uRekko.ini"
     ini_file items;

@@ -11,13 +11,14 @@ now_ms() {
     echo $(($(date +%s%N) / 1000000))
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
+# Waits up to $1 seconds for the command after it to succeed, trying again every
+# $wait_step seconds (default 0.02).
 wait_for() {
     limit=$(($(now_ms) + $1 * 1000))
     shift
     until "$@"; do
         [ "$(now_ms)" -lt "$limit" ] || return 1
-        sleep 0.02
+        sleep "${wait_step:-0.02}"
     done
 }
 

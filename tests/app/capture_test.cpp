@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "gif/capture_format.h"
 #include "settings/ini_file.h"
 #include "tests/app/recorder_fixture.h"
+#include "tests/compile/capture_fixture.h"
+#include "tests/compile/run_program.h"
 #include "tests/win/backdrop.h"
 #include "tests/win/moving_cursor.h"
 #include "text/text.h"
@@ -27,6 +31,41 @@ struct index_entry {
     std::string name;
     uint64_t duration_us;
 };
+
+// A scene told copy by copy, put in the place of the grabber's screen copy: each copy paints
+// a colour over the whole grab, fails as the screen of a locked desktop does (the bitmap keeps
+// what it held), throws, or makes the index unwritable before it paints.
+enum class copy_step { paint_a, paint_b, fail, fail_throwing, break_index };
+constexpr COLORREF colour_a = RGB(200, 30, 60);
+constexpr COLORREF colour_b = RGB(20, 160, 90);
+
+std::vector<copy_step> copy_script;  // the last step repeats
+std::atomic<size_t> copies_made{0};
+rekko* scripted_recorder = nullptr;
+
+BOOL WINAPI scripted_copy(HDC target, int x, int y, int width, int height, HDC, int, int, DWORD) {
+    const size_t n = copies_made++;
+    const copy_step step = copy_script[std::min(n, copy_script.size() - 1)];
+    if (step == copy_step::fail) {
+        return FALSE;
+    }
+    if (step == copy_step::fail_throwing) {
+        throw std::bad_alloc();
+    }
+    if (step == copy_step::break_index) {
+        // Reopened for reading only, the index takes no more writes.
+        file_handle& index = scripted_recorder->index_file.file;
+        const std::wstring path = index.path;
+        index.close();
+        index.open(path, file_access::generic_read, file_access::share_read,
+                   file_access::open_existing, 0);
+    }
+    const HBRUSH brush = CreateSolidBrush(step == copy_step::paint_b ? colour_b : colour_a);
+    const RECT all{x, y, x + width, y + height};
+    FillRect(target, &all, brush);
+    DeleteObject(brush);
+    return TRUE;
+}
 
 class capture_test : public testing::Test {
   protected:
@@ -281,6 +320,7 @@ TEST_F(capture_test, the_gif_has_the_size_the_frames_were_taken_with_after_a_res
                outer.bottom - outer.top - 20, TRUE);
     ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 4; }));
     recorder_.stop_capture(false);
+    ASSERT_TRUE(pump_until([&] { return recorder_.state == state_idle; }));
 
     // Logical screen width and height, little-endian at bytes 6 and 8.
     const std::string gif = read_capture_file("out.gif");
@@ -291,6 +331,48 @@ TEST_F(capture_test, the_gif_has_the_size_the_frames_were_taken_with_after_a_res
     EXPECT_EQ(bytes[8] | bytes[9] << 8, client.bottom);
     EXPECT_EQ(bytes[gif.size() - 1], 0x3B);  // the trailer: every frame was encoded
     EXPECT_EQ(capture_folder_names(), std::set<std::string>{"out.gif"});
+}
+
+TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_gif_compact) {
+    write_text_file(root_ + L"uRekko.ini", "max_fps 10\ncompact 1\nlazy_cleanup 1\n");
+    recorder_.settings.load_settings();
+    ASSERT_TRUE(recorder_.settings.compact);
+    // The cursor moves over the still backdrop, so later frames change only around it.
+    RECT client;
+    GetClientRect(recorder_.handle, &client);
+    POINT at{client.right / 4, client.bottom / 4};
+    ClientToScreen(recorder_.handle, &at);
+    SetCursorPos(at.x, at.y);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    recorder_.start_capture(state_recording);
+    for (int move = 1; move <= 3; ++move) {
+        const uint64_t ticks = recorder_.tick_count;
+        ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }));
+        SetCursorPos(at.x + 40 * move, at.y + 25 * move);
+    }
+    const uint64_t ticks = recorder_.tick_count;
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }));
+    recorder_.stop_capture(false);
+    ASSERT_TRUE(pump_until([&] { return recorder_.state == state_idle; }));
+    ASSERT_GE(read_index().size(), 3u);
+    const std::string recorded = read_capture_file("out.gif");
+    ASSERT_FALSE(recorded.empty());
+
+    const auto compiled = [&](std::vector<std::string> options) {
+        const std::wstring output = root_ + L"compiled.gif";
+        options.insert(options.end(),
+                       {"-o", wide_to_utf8(output), wide_to_utf8(recorder_.capture_folder)});
+        const program_result run = run_program(built_program("rekko-gif"), options, root_);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        std::string bytes;
+        read_whole_file(output, bytes, 1u << 30, nullptr);
+        return bytes;
+    };
+    // Compared whole, but only the sizes are worth printing.
+    const std::string compact = compiled({"--compact"});
+    const std::string plain = compiled({});
+    EXPECT_TRUE(recorded == compact) << recorded.size() << " bytes, --compact " << compact.size();
+    EXPECT_TRUE(recorded != plain) << "the recorder's own stream, " << plain.size() << " bytes";
 }
 
 TEST_F(capture_test, profiling_grabs_and_writes_nothing) {
@@ -313,6 +395,90 @@ TEST_F(capture_test, a_stop_before_the_first_grab_leaves_an_empty_index) {
     if (!text.empty()) {
         EXPECT_EQ(text.rfind("frame-0000.bmp  ", 0), 0u) << text;
         EXPECT_EQ(text.back(), '\n');
+    }
+}
+
+TEST_F(capture_test, a_failed_screen_copy_stores_nothing_and_the_last_frame_runs_on) {
+    copy_script = {copy_step::paint_a, copy_step::paint_b, copy_step::fail,   copy_step::fail,
+                   copy_step::fail,    copy_step::fail,    copy_step::paint_b};
+    copies_made = 0;
+    recorder_.screen_copy = scripted_copy;
+    recorder_.settings.max_fps = 20;
+    record_ticks(state_recording, 12);
+
+    const std::vector<index_entry> index = read_index();
+    ASSERT_EQ(index.size(), 2u) << "copies that failed stored old pictures";
+    EXPECT_EQ(index[0].name, "frame-0000.bmp");
+    EXPECT_EQ(index[1].name, "frame-0001.bmp");
+    EXPECT_TRUE(pixels_unlike(index[0].name, colour_a).empty());
+    EXPECT_TRUE(pixels_unlike(index[1].name, colour_b).empty());
+    // The second frame lasts through the failed copies to the stop: ten of its twelve periods.
+    EXPECT_GE(index[1].duration_us, 450000u);
+    EXPECT_EQ(capture_folder_names(),
+              (std::set<std::string>{"frame-0000.bmp", "frame-0001.bmp", "index.txt"}));
+}
+
+TEST_F(capture_test, a_grab_that_fails_part_way_keeps_what_was_recorded_as_the_gif) {
+    // Rows: an exception on the grabber thread (low memory, say); an index that takes no more
+    // writes (a full disk).
+    const copy_step failures[] = {copy_step::fail_throwing, copy_step::break_index};
+    for (const copy_step failure : failures) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        copy_script = {copy_step::paint_a, copy_step::paint_b, failure, copy_step::paint_a};
+        copies_made = 0;
+        scripted_recorder = &recorder_;
+        recorder_.screen_copy = scripted_copy;
+        recorder_.settings.max_fps = 20;
+        message_box_watcher boxes;
+        recorder_.start_capture(state_recording);
+        ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }))
+            << "the capture went on after the failure";
+        EXPECT_EQ(boxes.texts()[0], text_capture_failed);
+        EXPECT_EQ(recorder_.state, state_idle);
+
+        // The two frames before the failure, listed, in a GIF; the second lasts until the
+        // failure, as far as the index could still be written.
+        const std::vector<index_entry> index = read_index();
+        ASSERT_EQ(index.size(), 2u);
+        EXPECT_EQ(index[1].name, "frame-0001.bmp");
+        EXPECT_EQ(capture_folder_names(), (std::set<std::string>{"frame-0000.bmp", "frame-0001.bmp",
+                                                                 "index.txt", "out.gif"}));
+        if (failure == copy_step::fail_throwing) {
+            EXPECT_GT(index[1].duration_us, 0u);
+        }
+        // The GIF lasts as long as the index says (a frame shorter than 2 hundredths is left
+        // out and its time given to the next; the last lasts at least 2).
+        const gif_summary gif = read_gif_summary(read_capture_file("out.gif"));
+        EXPECT_TRUE(gif.well_formed);
+        uint64_t delay_cs = 0;
+        for (const uint16_t delay : gif.delays) {
+            delay_cs += delay;
+        }
+        const uint64_t index_cs = (index[0].duration_us + index[1].duration_us) / 10000;
+        EXPECT_GE(delay_cs, index_cs);
+        EXPECT_LE(delay_cs, index_cs + 2);
+        recorder_.cleanup_capture_folder();
+        DeleteFileW(capture_path("out.gif").c_str());
+    }
+}
+
+TEST_F(capture_test, a_recording_minimized_anyway_goes_on_recording_the_area) {
+    recorder_.settings.max_fps = 20;
+    recorder_.start_capture(state_recording);
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; }));
+    // The system's minimize, as a click on the taskbar button sends it.
+    SendMessageW(recorder_.handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(IsIconic(recorder_.handle));
+    const uint64_t minimized_at = recorder_.tick_count;
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= minimized_at + 6; }));
+    ShowWindow(recorder_.handle, SW_RESTORE);
+    recorder_.stop_capture(true);
+
+    // Every frame shows the backdrop, the frame line of the first grabs aside.
+    for (const index_entry& entry : read_index()) {
+        std::set<COLORREF> colours = colours_of(entry.name);
+        colours.erase(RGB(0, 255, 0));
+        EXPECT_EQ(colours, std::set<COLORREF>{still_colour}) << entry.name;
     }
 }
 

@@ -81,6 +81,27 @@ void hold_keys(std::initializer_list<int> keys) {
     SetKeyboardState(state);
 }
 
+std::vector<std::function<void()>> capture_controls(HWND window) {
+    const auto key = [window](WPARAM virtual_key) {
+        SendMessageW(window, WM_KEYDOWN, virtual_key, 0);
+    };
+    const auto command = [window](uint16_t id) { SendMessageW(window, WM_COMMAND, id, 0); };
+    return {
+        [=] { key(VK_F1); },
+        [=] {
+            hold_keys({VK_CONTROL});
+            key(VK_F1);
+            hold_keys({});
+        },
+        [=] { key(VK_F2); },
+        [=] { key(VK_ESCAPE); },
+        [=] { command(command_record); },
+        [=] { command(command_profile); },
+        [=] { command(command_record_now); },
+        [=] { SendMessageW(window, WM_NCLBUTTONDBLCLK, HTCAPTION, 0); },
+    };
+}
+
 std::wstring window_text(HWND window) {
     wchar_t text[512] = {};
     GetWindowTextW(window, text, 512);

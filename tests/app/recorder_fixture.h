@@ -34,6 +34,10 @@ void pump_for(DWORD milliseconds);
 // The keys GetKeyState reports as down on this thread; every other key is up.
 void hold_keys(std::initializer_list<int> keys);
 
+// Every key, double click and command that starts, stops or throws away a capture, each sent
+// to the window as the user's input would come.
+std::vector<std::function<void()>> capture_controls(HWND window);
+
 std::wstring window_text(HWND window);
 // A 32-bit DIB whose rows run from the top, for reading pixels as 0x00RRGGBB.
 BITMAPINFO top_down_rgb32(int width, int height);

@@ -109,6 +109,42 @@ TEST_F(startup, takes_the_work_folder_setting_as_capture_folder_with_a_backslash
     EXPECT_EQ(GetFileAttributesW((folder + L"ini\\Capture").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(startup, folders_are_made_with_the_names_plain_paths_reach) {
+    using namespace std::string_literals;
+    struct {
+        std::wstring ini_folder;  // given, below the test's folder
+        std::string work_folder;  // below the test's folder; empty: none
+        std::wstring expected_ini, expected_capture;
+        std::vector<std::wstring> made;  // removed with plain calls, in this order
+        std::wstring not_made;
+    } const cases[] = {
+        {L"ini. ", "", L"ini\\", L"ini\\Capture\\", {L"ini\\Capture", L"ini"}, L""},
+        {L"one", "work. \\sub. .", L"one\\", L"work\\sub\\", {L"work\\sub", L"work"}, L""},
+        // Read up to its NUL, the value would name a folder nobody asked for.
+        {L"two", "x\0y"s, L"two\\", L"two\\Capture\\", {L"two\\Capture"}, L"x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << wide_to_utf8(c.ini_folder));
+        if (!c.work_folder.empty()) {
+            CreateDirectoryW((folder + c.ini_folder).c_str(), nullptr);
+            write_text_file(folder + c.ini_folder + L"\\uRekko.ini",
+                            "work_folder " + wide_to_utf8(folder) + c.work_folder + "\r\n");
+        }
+        rekko recorder;
+        message_box_watcher boxes;
+        ASSERT_TRUE(recorder.init(folder + c.ini_folder));
+        EXPECT_TRUE(boxes.texts().empty());
+        EXPECT_EQ(recorder.settings.ini_folder, folder + c.expected_ini);
+        EXPECT_EQ(recorder.capture_folder, folder + c.expected_capture);
+        for (const std::wstring& made : c.made) {
+            EXPECT_TRUE(RemoveDirectoryW((folder + made).c_str())) << wide_to_utf8(made);
+        }
+        if (!c.not_made.empty()) {
+            EXPECT_EQ(GetFileAttributesW((folder + c.not_made).c_str()), INVALID_FILE_ATTRIBUTES);
+        }
+    }
+}
+
 TEST_F(startup, tells_which_folder_cannot_be_created) {
     write_text_file(folder + L"file", "not a folder");
     {

@@ -17,6 +17,11 @@ class recorder_states : public recorder_fixture {
         ASSERT_TRUE(pump_until([&] { return recorder->frames_written > 0; }));
         pump_for(100);
     }
+    // Waits for the save that a stopped recording started.
+    void wait_for_the_save() {
+        EXPECT_EQ(recorder->state, state_saving);
+        ASSERT_TRUE(pump_until([&] { return recorder->state == state_idle; }));
+    }
     std::vector<std::wstring> capture_files() { return list_files(recorder->capture_folder); }
     bool minimize_grayed() {
         const UINT item =
@@ -29,6 +34,7 @@ TEST_F(recorder_states, record_waits_for_the_countdown_and_the_second_record_mak
     recorder->settings.countdown = 1;
     key(VK_F1);
     ASSERT_EQ(recorder->state, state_countdown);
+    EXPECT_TRUE(minimize_grayed());
     const uint32_t deadline = recorder->countdown_end_ms;
     ASSERT_TRUE(pump_until([&] { return window_text(window).starts_with(L"Starting in "); }));
     ASSERT_TRUE(pump_until([&] { return recorder->state != state_countdown; }));
@@ -39,7 +45,8 @@ TEST_F(recorder_states, record_waits_for_the_countdown_and_the_second_record_mak
     EXPECT_TRUE(minimize_grayed());
     EXPECT_TRUE(window_text(window).starts_with(L"Recording... "));
     key(VK_F1);
-    EXPECT_EQ(recorder->state, state_idle);
+    EXPECT_TRUE(window_text(window).starts_with(L"Saving... "));
+    wait_for_the_save();
     EXPECT_FALSE(minimize_grayed());
     EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
     EXPECT_EQ(window_text(window), std::wstring(rekko_title) + L"  -  F1 to record");
@@ -47,21 +54,8 @@ TEST_F(recorder_states, record_waits_for_the_countdown_and_the_second_record_mak
 
 TEST_F(recorder_states, every_record_key_cancels_a_countdown_without_files) {
     recorder->settings.countdown = 30;
-    const std::function<void()> cancels[] = {
-        [&] { key(VK_F1); },
-        [&] {
-            hold_keys({VK_CONTROL});
-            key(VK_F1);
-            hold_keys({});
-        },
-        [&] { key(VK_F2); },
-        [&] { key(VK_ESCAPE); },
-        [&] { command(command_record); },
-        [&] { command(command_profile); },
-        [&] { command(command_record_now); },
-        [&] { double_click(); },
-    };
-    for (size_t i = 0; i < std::size(cancels); ++i) {
+    const std::vector<std::function<void()>> cancels = capture_controls(window);
+    for (size_t i = 0; i < cancels.size(); ++i) {
         SCOPED_TRACE(i);
         double_click();
         ASSERT_EQ(recorder->state, state_countdown);
@@ -91,7 +85,7 @@ TEST_F(recorder_states, record_without_countdown_starts_at_once) {
     EXPECT_EQ(recorder->state, state_recording);
     record_a_frame();
     command(command_record_now);
-    EXPECT_EQ(recorder->state, state_idle);
+    wait_for_the_save();
     EXPECT_TRUE(file_exists(recorder->capture_folder + L"out.gif"));
 
     recorder->settings.countdown = 0;
@@ -99,7 +93,7 @@ TEST_F(recorder_states, record_without_countdown_starts_at_once) {
     EXPECT_EQ(recorder->state, state_recording);
     record_a_frame();
     double_click();
-    EXPECT_EQ(recorder->state, state_idle);
+    wait_for_the_save();
     EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
 }
 
@@ -119,7 +113,7 @@ TEST_F(recorder_states, profiling_writes_nothing_and_f2_keeps_a_recording) {
     command(command_record_now);
     record_a_frame();
     key(VK_F2);
-    EXPECT_EQ(recorder->state, state_idle);
+    wait_for_the_save();
     EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
 }
 
@@ -149,7 +143,8 @@ TEST_F(recorder_states, closing_the_window_throws_the_recording_away_and_saves_t
     EXPECT_EQ(reloaded.settings.window_rect.bottom, 350);
 }
 
-TEST_F(recorder_states, a_failed_grab_ends_the_capture_with_a_message_and_not_the_next_countdown) {
+TEST_F(recorder_states,
+       a_failed_grab_keeps_the_recording_then_tells_and_spares_the_next_countdown) {
     message_box_watcher boxes;
     command(command_record_now);
     record_a_frame();
@@ -157,7 +152,7 @@ TEST_F(recorder_states, a_failed_grab_ends_the_capture_with_a_message_and_not_th
     ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }));
     EXPECT_EQ(boxes.texts()[0], L"Regrettably something somewhere didn't work. Capture failed.");
     EXPECT_EQ(recorder->state, state_idle);
-    EXPECT_TRUE(capture_files().empty());
+    EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
 
     recorder->settings.countdown = 30;
     key(VK_F1);
@@ -209,6 +204,63 @@ TEST_F(recorder_states, a_running_capture_keeps_its_size_but_the_frame_still_mov
         EXPECT_EQ(recorder->capture_rect.right - recorder->capture_rect.left,
                   started.right - started.left);
     }
+}
+
+TEST_F(recorder_states, a_mouse_move_during_a_capture_saves_the_frame_the_user_gets_back) {
+    // Rows: a drag by the caption, and the move of nothing that the first click of the double
+    // click that stops a recording starts.
+    const POINT moves[] = {{13, 7}, {0, 0}};
+    for (const POINT& by : moves) {
+        SCOPED_TRACE(testing::Message() << by.x << "," << by.y);
+        command(command_record_now);
+        ASSERT_EQ(recorder->state, state_recording);
+        SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        MoveWindow(window, outer.left + by.x, outer.top + by.y, outer.right - outer.left,
+                   outer.bottom - outer.top, TRUE);
+        SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+        key(VK_ESCAPE);
+        ASSERT_EQ(recorder->state, state_idle);
+
+        RECT idle{};
+        GetWindowRect(window, &idle);
+        const rect32 saved = recorder->settings.window_rect;
+        EXPECT_EQ(saved.left, idle.left);
+        EXPECT_EQ(saved.top, idle.top);
+        EXPECT_EQ(saved.right, idle.right);
+        EXPECT_EQ(saved.bottom, idle.bottom);
+        rekko reloaded;
+        ASSERT_TRUE(reloaded.init(folder));
+        EXPECT_EQ(reloaded.settings.window_rect.right - reloaded.settings.window_rect.left,
+                  idle.right - idle.left)
+            << "the next start would show a smaller frame";
+    }
+}
+
+TEST_F(recorder_states, minimizing_during_the_countdown_ends_it_quietly) {
+    // Rows: the system's minimize (a click on the taskbar button), and the system menu's item,
+    // which is grayed from the countdown on but can still be sent.
+    const WPARAM minimizes[] = {SC_MINIMIZE, command_minimize};
+    message_box_watcher boxes;
+    recorder->settings.countdown = 1;
+    for (const WPARAM minimize : minimizes) {
+        SCOPED_TRACE(minimize);
+        key(VK_F1);
+        ASSERT_EQ(recorder->state, state_countdown);
+        EXPECT_TRUE(minimize_grayed());
+        const uint32_t deadline = recorder->countdown_end_ms;
+        SendMessageW(window, WM_SYSCOMMAND, minimize, 0);
+        EXPECT_TRUE(IsIconic(window));
+        EXPECT_EQ(recorder->state, state_idle);
+        EXPECT_FALSE(minimize_grayed());
+        // Past the countdown's end: nothing starts, nothing is told.
+        ASSERT_TRUE(pump_until([&] { return ms_until(deadline, GetTickCount()) < -200; }));
+        EXPECT_EQ(recorder->state, state_idle);
+        EXPECT_TRUE(boxes.texts().empty());
+        ShowWindow(window, SW_RESTORE);
+    }
+    EXPECT_TRUE(capture_files().empty());
 }
 
 TEST(ms_until, is_right_across_the_wrap_of_the_tick_counter) {

@@ -155,6 +155,13 @@ TEST_F(rekko_gif_test, failures_end_with_one_line_naming_the_file_and_exit_1) {
         {"frame-0000.bmp  40000\n",
          {"-o", folder() + "frame-0001.bmp", folder()},
          "frame-0001.bmp: would overwrite a capture file"},
+        // Windows drops the dots and spaces that end a name.
+        {"frame-0000.bmp  40000\n",
+         {"-o", folder() + "Index.txt. ", folder()},
+         "Index.txt. : would overwrite a capture file"},
+        {"frame-0000.bmp  40000\n",
+         {"-o", folder() + "frame-0001.bmp.", folder()},
+         "frame-0001.bmp.: would overwrite a capture file"},
     };
     // Where run() catches the program's output: there from the first run on.
     capture.dir.write("program.out", "");

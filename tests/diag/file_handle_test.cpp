@@ -90,6 +90,21 @@ TEST_F(file_handle_test, a_short_read_fails_without_a_record_and_counts_what_it_
     EXPECT_EQ(f.position, 60u);
 }
 
+TEST_F(file_handle_test, set_size_cuts_the_file_and_later_writes_go_on_from_there) {
+    file_handle f;
+    ASSERT_TRUE(
+        f.open(path_of("cut.txt"), generic_write, share_none, create_always, attribute_normal));
+    ASSERT_TRUE(f.write("line one\nline tw", 17));
+    ASSERT_TRUE(f.set_size(9));
+    EXPECT_EQ(f.position, 9u);
+    ASSERT_TRUE(f.write("two\n", 4));
+    f.close();
+    ASSERT_TRUE(f.open(path_of("cut.txt"), generic_read, share_read, open_existing, 0));
+    char text[16] = {};
+    EXPECT_FALSE(f.read(text, sizeof text));
+    EXPECT_STREQ(text, "line one\ntwo\n");
+}
+
 TEST_F(file_handle_test, no_sharing_keeps_a_second_opener_out_until_close) {
     file_handle first;
     ASSERT_TRUE(first.open(path_of("index.txt"), generic_write, share_none, create_always,

@@ -5,8 +5,8 @@
 # Usage: recorder_e2e.sh URekko.exe msgbox_probe.exe [full-disk]
 #   without a third argument: a recording from F1 to F1, a second instance on the same folder,
 #   the lazy clean-up, and "-c" with a folder that cannot be made;
-#   full-disk: a recording into a capture folder on a 1 MiB file system (exit code 77 when no
-#   file system can be mounted here).
+#   full-disk: a recording into a capture folder on a 1 MiB file system, which keeps what it
+#   recorded before the disk filled (exit code 77 when no file system can be mounted here).
 set -u
 exe=$1
 probe=$2
@@ -59,15 +59,18 @@ if [ "$mode" = full-disk ]; then
     } >"$work/ini/uRekko.ini"
     start_recorder "$work/ini"
     press "$window" F1
-    # Two frames of the area fit into the 1 MiB, the third does not.
+    # Two frames of the area fit into the 1 MiB, the third does not: it goes again, and what
+    # was recorded before becomes the GIF before the failure is told.
     text=$(wine "$probe" 60000) || fail "no message box after the disk filled"
     [ "$text" = "Regrettably something somewhere didn't work. Capture failed." ] ||
         fail "message: $text"
     wait_for 30 caption_has "$window" "F1 to record" || fail "not idle: $(caption "$window")"
-    [ ! -e "$work/full/out.gif" ] || fail "a GIF from a failed capture"
-    [ -z "$(ls "$work/full")" ] || fail "files left: $(ls "$work/full")"
+    frames=$(identify -regard-warnings -format '%n\n' "$work/full/out.gif" | head -n 1) ||
+        fail "no valid GIF of what was recorded before the disk filled"
+    [ "$frames" -ge 1 ] || fail "a GIF without frames"
+    [ "$(ls "$work/full")" = "out.gif" ] || fail "files left: $(ls "$work/full")"
     close_recorder "$window" "$pid"
-    echo "full disk: capture failed and reported"
+    echo "full disk: the $frames frames recorded before it filled made the GIF, failure reported"
     exit 0
 fi
 

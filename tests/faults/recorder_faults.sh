@@ -3,9 +3,9 @@
 # with a clear result and loses nothing that was already safe.
 #
 # Usage: recorder_faults.sh uRekko.exe msgbox_probe.exe rekko-gif.exe press_f1_idle.exe MODE
-#   gif-full-disk  "out.gif" on a full disk: "Failed to create the final GIF file", the frames
-#                  stay (lazy_cleanup), rekko-gif makes the GIF from them once there is room,
-#                  and the recorder, Idle, records again
+#   gif-full-disk  "out.gif" on a full disk: "Failed to create the final GIF file" and where the
+#                  frames are kept, which stay; rekko-gif makes the GIF from them once there is
+#                  room, and the recorder, Idle, records again
 #   read-only      a capture folder on a read-only file system: refused with a message, Idle
 #   folder-is-file a capture folder that is a file: the start-up message and exit code 1
 #   long-names     an ini folder deeper than 260 characters with non-ASCII and emoji names:
@@ -87,7 +87,7 @@ unix_pid_of() {
 case "$mode" in
 gif-full-disk)
     mount_disk 4m
-    write_ini "$work/ini" lazy_cleanup\ 1 "work_folder $(windows_path "$work/disk")"
+    write_ini "$work/ini" "work_folder $(windows_path "$work/disk")"
     start_recorder "$work/ini"
     # Nothing moves under the frame, so the first grab is the only frame file; the disk is
     # then filled, and the index's last tail still fits the page it has.
@@ -95,7 +95,10 @@ gif-full-disk)
     dd if=/dev/zero of="$work/disk/filler" bs=64k 2>/dev/null
     press "$window" F1
     text=$(wine "$probe" 120000) || fail "no message box after the GIF could not be written"
-    [ "$text" = "Failed to create the final GIF file" ] || fail "message: $text"
+    [ "$(printf '%s\n' "$text" | head -n 1)" = "Failed to create the final GIF file" ] ||
+        fail "message: $text"
+    kept="The frames are kept in $(windows_path "$work/disk")\\"
+    [ "$(printf '%s\n' "$text" | tail -n 1)" = "$kept" ] || fail "message: $text"
     wait_for 30 caption_has "$window" "F1 to record" || fail "not idle: $(caption "$window")"
     [ -s "$work/disk/index.txt" ] || fail "the index went"
     for frame in $(awk '{ print $1 }' "$work/disk/index.txt"); do

@@ -109,6 +109,15 @@ TEST_F(folder_ops, create_folder_makes_every_missing_level) {
     EXPECT_EQ(attributes_of(root + L"p"), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(folder_ops, create_folder_makes_names_that_plain_paths_reach) {
+    // Made as written behind the long prefix, these names could be opened and removed by no
+    // program that takes plain paths.
+    ASSERT_TRUE(create_folder(root + L"a. \\b..\\c \\"));
+    EXPECT_TRUE(RemoveDirectoryW((root + L"a\\b\\c").c_str()));
+    EXPECT_TRUE(RemoveDirectoryW((root + L"a\\b").c_str()));
+    EXPECT_TRUE(RemoveDirectoryW((root + L"a").c_str()));
+}
+
 TEST_F(folder_ops, create_folder_on_an_existing_folder_succeeds) {
     EXPECT_TRUE(create_folder(root));
     EXPECT_TRUE(create_folder(L"\\\\?\\" + root));

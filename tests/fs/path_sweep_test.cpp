@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::wstring alphabet = std::wstring(L"\\/?:.CUNcx|\u00e9") + L'\0';
+const std::wstring alphabet = std::wstring(L"\\/?:. CUNcx|\u00e9") + L'\0';
 
 void expect_range_inside(const parsed_path& p, path_range r) {
     ASSERT_LE(r.begin, r.end);
@@ -61,6 +61,15 @@ void check_path(const std::wstring& path) {
         EXPECT_EQ(std::wstring(handed), converted);
     } else if (handed != exact.get()) {
         EXPECT_EQ(std::wstring(handed), terminated);
+    }
+    // Trimmed, a path names what its long form names, and trimming again changes nothing.
+    const std::wstring trimmed = trim_name_ends(path);
+    EXPECT_EQ(trim_name_ends(trimmed), trimmed);
+    std::wstring from_trimmed;
+    const bool converts = to_long_path(path, converted);
+    EXPECT_EQ(to_long_path(trimmed, from_trimmed), converts);
+    if (converts) {
+        EXPECT_EQ(from_trimmed, converted);
     }
     EXPECT_EQ(with_trailing_slash(path).size() - path.size(),
               (path.empty() || path.back() == L'\\' || path.back() == L'/') ? 0u : 1u);

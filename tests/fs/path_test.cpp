@@ -160,7 +160,16 @@ TEST(long_path, converts_absolute_paths_only_as_a_table) {
         {L"C:\\..\\..\\x", true, L"\\\\?\\C:\\x"},
         {L"C:\\a\\..", true, L"\\\\?\\C:\\"},
         {L"\\\\srv\\sh\\..\\..\\x", true, L"\\\\?\\UNC\\srv\\sh\\x"},
-        {L"\\\\srv\\sh\\a..\\.b", true, L"\\\\?\\UNC\\srv\\sh\\a..\\.b"},
+        {L"\\\\srv\\sh\\a..b\\.b", true, L"\\\\?\\UNC\\srv\\sh\\a..b\\.b"},
+        // So are the dots and spaces that end a name; behind the prefix they would make names
+        // that plain paths cannot reach.
+        {L"C:\\a. \\b.", true, L"\\\\?\\C:\\a\\b"},
+        {L"C:\\a. \\", true, L"\\\\?\\C:\\a\\"},
+        {L"C:\\a\\. .\\b\\ ", true, L"\\\\?\\C:\\a\\b"},
+        {L"C:\\a\\.. \\b", true, L"\\\\?\\C:\\a\\b"},
+        {L"C:\\a\\...\\..", true, L"\\\\?\\C:\\"},
+        {L"\\\\srv.\\sh \\x. ", true, L"\\\\?\\UNC\\srv.\\sh \\x"},
+        {L"\\\\?\\C:\\x.", false, L"\\\\?\\C:\\x."},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "path of " << r.path.size() << " units");
@@ -174,6 +183,32 @@ TEST(long_path, converts_absolute_paths_only_as_a_table) {
         EXPECT_EQ(std::wstring(handed), r.handed);
         // Prefixed paths go through as they are; everything else is a copy in the buffer.
         EXPECT_EQ(handed == r.path.c_str(), has_long_prefix(r.path));
+    }
+}
+
+TEST(trim_name_ends, trims_every_name_after_the_root_as_a_table) {
+    struct row {
+        std::wstring path;
+        std::wstring trimmed;
+    };
+    const std::vector<row> rows = {
+        {L"C:\\Captures.", L"C:\\Captures"},
+        {L"C:/my gifs /sub. ./", L"C:/my gifs/sub/"},
+        {L"C:\\a\\\\b.c", L"C:\\a\\\\b.c"},
+        {L"\\a.b.\\ .c", L"\\a.b\\ .c"},
+        {L"..\\x.\\.", L"..\\x\\."},
+        {L"rel .", L"rel"},
+        // A name of dots and spaces alone stays a name, so no UNC path appears.
+        {L"C:\\a\\...\\b", L"C:\\a\\.\\b"},
+        {L"\\ \\\\x", L"\\.\\\\x"},
+        {L"C:. \\x", L"C:.\\x"},
+        {L"\\\\srv.\\sh \\x. ", L"\\\\srv.\\sh \\x"},
+        {L"\\\\srv.", L"\\\\srv."},
+        {L"\\\\?\\C:\\x. ", L"\\\\?\\C:\\x. "},
+        {L"", L""},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(trim_name_ends(r.path), r.trimmed) << testing::PrintToString(r.path);
     }
 }
 

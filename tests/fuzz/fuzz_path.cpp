@@ -3,7 +3,9 @@
 //   to itself, and every part lies inside the text and holds no refused character;
 // - to_long_path gives a prefixed path that it would not convert again and that comes out the
 //   same when its prefix is taken off and put back (the normalizing is done once and for all);
-//   for a drive path that parses and names no "." or "..", it is the normal form behind "\\?\";
+//   for a drive path that parses and names no "." or ".." and no name ending in a dot or a
+//   space, it is the normal form behind "\\?\";
+// - trim_name_ends gives a path that it leaves as it is and whose long form is the path's own;
 // - with_long_prefix hands over the path itself, the long form or a copy, also when the path
 //   lies in its own buffer.
 #include <cstdint>
@@ -73,9 +75,11 @@ void check_parse_and_format(const std::wstring& text) {
     FUZZ_CHECK(format_path(again) == normal);
 }
 
-bool names_dots(const parsed_path& p) {
+// Names that the long form resolves or trims.
+bool names_changed(const parsed_path& p) {
     for (const path_range range : p.components) {
-        if (p.view(range) == L"." || p.view(range) == L"..") {
+        const std::wstring_view name = p.view(range);
+        if (name == L"." || name == L".." || trim_name_end(name) != name) {
             return true;
         }
     }
@@ -84,7 +88,8 @@ bool names_dots(const parsed_path& p) {
 
 void check_long_path(const std::wstring& text) {
     std::wstring long_form = L"untouched";
-    if (!to_long_path(text, long_form)) {
+    const bool converts = to_long_path(text, long_form);
+    if (!converts) {
         FUZZ_CHECK(long_form == L"untouched");
     } else {
         FUZZ_CHECK(has_long_prefix(long_form) && long_form.find(L'/') == std::wstring::npos);
@@ -99,10 +104,17 @@ void check_long_path(const std::wstring& text) {
                    (to_long_path(short_form, again) && again == long_form));
 
         parsed_path p;
-        if (parse_path(text, p) && p.kind == path_kind::drive && !p.long_prefix && !names_dots(p)) {
+        if (parse_path(text, p) && p.kind == path_kind::drive && !p.long_prefix &&
+            !names_changed(p)) {
             FUZZ_CHECK(long_form == L"\\\\?\\" + format_path(p));
         }
     }
+
+    const std::wstring trimmed = trim_name_ends(text);
+    FUZZ_CHECK(trim_name_ends(trimmed) == trimmed);
+    std::wstring from_trimmed;
+    FUZZ_CHECK(to_long_path(trimmed, from_trimmed) == converts);
+    FUZZ_CHECK(!converts || from_trimmed == long_form);
 
     // The platform takes zero-terminated text, so a path ends at its first zero unit.
     const std::wstring path(text.c_str());

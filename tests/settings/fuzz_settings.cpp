@@ -31,6 +31,7 @@ struct every_kind {
         file.add_item("bytes", new ini_common(&bytes));
         file.add_item("wide", new ini_wstring(&wide));
         file.add_item("rect", new ini_rect(&rect));
+        file.add_item("optional", new ini_optional(new ini_common(&optional_number, 0)));
     }
 
     bool flag = false;
@@ -41,6 +42,7 @@ struct every_kind {
     std::string bytes;
     std::wstring wide;
     rect32 rect{0, 0, 0, 0};
+    uint32_t optional_number = 7;
     ini_file file;
 };
 

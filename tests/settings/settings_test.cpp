@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -123,6 +124,52 @@ TEST_F(settings_test, a_hand_written_file_loads_and_saves_back_in_normal_form) {
     load(again, read_text(settings_.ini_path));
     EXPECT_EQ(again.work_folder, settings_.work_folder);
     EXPECT_EQ(again.max_fps, 30u);
+}
+
+TEST_F(settings_test, compact_is_written_back_only_when_the_file_had_it_or_it_is_on) {
+    const std::string compact_on = key_column("compact") + "1\r\n";
+    const std::string compact_off = key_column("compact") + "0\r\n";
+    struct {
+        const char* what;
+        std::string file;
+        bool loaded;                 // compact after the load
+        std::optional<bool> set_to;  // changed before the save
+        std::string saved;
+    } const cases[] = {
+        {"a file from before", default_file, false, {}, default_file},
+        {"compact 1", default_file + compact_on, true, {}, default_file + compact_on},
+        {"compact 0", default_file + compact_off, false, {}, default_file + compact_off},
+        {"a value that does not parse", "compact yes\n", false, {}, default_file + compact_off},
+        {"turned on", default_file, false, true, default_file + compact_on},
+        {"turned on and off", default_file, false, false, default_file},
+        {"turned off", default_file + compact_on, true, false, default_file + compact_off},
+    };
+    for (const auto& c : cases) {
+        rekko_settings s;
+        load(s, c.file);
+        EXPECT_EQ(s.compact, c.loaded) << c.what;
+        if (c.set_to) {
+            s.compact = *c.set_to;
+        }
+        s.save_settings();
+        const std::string saved = read_text(s.ini_path);
+        EXPECT_EQ(saved, c.saved) << c.what;
+
+        rekko_settings again;
+        load(again, saved);
+        EXPECT_EQ(again.compact, c.set_to.value_or(c.loaded)) << c.what;
+    }
+}
+
+TEST_F(settings_test, a_work_folder_holding_a_nul_is_the_default_folder) {
+    // Read up to the NUL, the value would name another folder, and be saved as that.
+    rekko_settings s;
+    load(s, "work_folder C:\\Users\\a\0b\r\nmax_fps 30\r\n"s);
+    EXPECT_EQ(s.work_folder, L"");
+    EXPECT_EQ(s.max_fps, 30u);
+    s.max_fps = 100;
+    s.save_settings();
+    EXPECT_EQ(read_text(s.ini_path), default_file);
 }
 
 TEST_F(settings_test, bounds_and_the_window_rectangle_are_enforced_on_load) {

@@ -1,5 +1,6 @@
 #include "tools/rekko-gif/rekko_gif.h"
 
+#include "fs/path.h"
 #include "gif/capture_format.h"
 #include "gif/compile.h"
 #include "gif/failure_reason.h"
@@ -15,14 +16,14 @@ constexpr char usage_text[] =
     "\n"
     "Compiles a capture folder that \xCE\xBCRekko kept (its index.txt and frame-*.bmp files,\n"
     "see the lazy_cleanup setting) into an animated GIF: the same file the recorder\n"
-    "writes for the same folder and settings, or with --compact a smaller one.\n"
+    "writes for the same folder and settings (--compact for its compact setting).\n"
     "\n"
     "  --palette N  palette depth in bits, 1 to 8 (2 to 256 colours per frame); default 8\n"
     "  --dither     error-diffusion dithering; default off\n"
     "  --compact    a smaller GIF of the same frames: only pixels whose recorded colour\n"
     "               changed are coded, each image covers only the rectangle around them,\n"
     "               frames without a change lengthen the one before, and colour tables\n"
-    "               have only the entries used; default off: the recorder's own file\n"
+    "               have only the entries used; default off (the recorder's compact 0)\n"
     "  --size WxH   frame size in pixels; default: the size in the first listed frame\n"
     "  -o FILE      the GIF to write; default FOLDER/out.gif\n"
     "  -h, --help   this text\n"
@@ -77,10 +78,12 @@ bool check_first_frame(const std::wstring& path, rekko_gif_arguments& args, std:
     return frame.holds_pixels(static_cast<uint64_t>(args.width) * args.height * 4, &reason);
 }
 
-// A slip of -o must not overwrite the index or a frame file with the GIF.
+// A slip of -o must not overwrite the index or a frame file with the GIF. The name is the one
+// Windows writes, without the dots and spaces that end it.
 bool names_capture_file(const std::wstring& output) {
     const size_t slash = output.find_last_of(L"\\/");
-    std::wstring name = output.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    std::wstring name(trim_name_end(
+        std::wstring_view(output).substr(slash == std::wstring::npos ? 0 : slash + 1)));
     for (wchar_t& c : name) {
         c = (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
     }
