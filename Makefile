@@ -4,8 +4,10 @@
 # make dist: the release, build/dist/uRekko-VERSION-win64.zip.
 # make bench: record the bench capture folders once (X11 programs on a private Xvfb), run the
 #             compilation bench natively and the capture bench under Wine.
+# make bench-speed: the compilation against the build before its speed work, on every bench
+#             recording, two cores and one, natively and under Wine.
 # make soak:  a ten-minute recording under Wine with memory and objects sampled (SOAK_SECONDS).
-.PHONY: all deps native native-asan windows windows-clang dist fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture soak clean
+.PHONY: all deps native native-asan windows windows-clang dist fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture bench-speed soak clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -69,6 +71,21 @@ bench-compile: native
 	build/native/bin/gif_bench
 	bench/make-captures.sh build/native/bin $(BENCH_CAPTURES)
 	build/native/bin/compile_bench $(BENCH_CAPTURES)/editor $(BENCH_CAPTURES)/desktop $(BENCH_CAPTURES)/notepad
+
+# Whole rekko-gif runs, baseline and new in turns, best of 3; the GIFs must match byte for byte.
+SPEED_FOLDERS := $(addprefix $(BENCH_CAPTURES)/,editor notepad desktop video desktop_720 desktop_1080)
+SPEED_MODES := default,dither,compact
+bench-speed: native windows
+	bench/build-baseline.sh
+	bench/make-captures.sh build/native/bin $(BENCH_CAPTURES)
+	build/native/bin/compile_speed --modes $(SPEED_MODES) \
+	    build/baseline/native/bin/rekko-gif build/native/bin/rekko-gif $(SPEED_FOLDERS)
+	build/native/bin/compile_speed --one-core --modes $(SPEED_MODES) \
+	    build/baseline/native/bin/rekko-gif build/native/bin/rekko-gif $(SPEED_FOLDERS)
+	[ -d $(WINEPREFIX_DIR) ] || $(WINE_ENV) wineboot -i
+	$(WINE_ENV) wineserver -p 60 && $(WINE_ENV) build/native/bin/compile_speed --wine \
+	    --modes $(SPEED_MODES) build/baseline/windows/bin/rekko-gif.exe \
+	    build/windows/bin/rekko-gif.exe $(BENCH_CAPTURES)/desktop_1080
 
 bench: bench-compile bench-capture
 

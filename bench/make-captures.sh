@@ -5,7 +5,10 @@
 #   bench/make-captures.sh BIN_DIR OUT_DIR
 # Scenes: "editor" (typing and paging in xedit), "desktop" (a photo-like wallpaper, clocks,
 # eyes following the pointer, a calculator in use, a window dragged about), "notepad" (typing in
-# Wine's Notepad: the look of a Windows program). A scene already recorded is kept.
+# Wine's Notepad: the look of a Windows program), "video" (a video player's moving picture,
+# every pixel changing), "desktop_720" (a busy photo-like desktop of 1280x720 at 25 grabs a
+# second) and "desktop_1080" (the same at 1920x1080 with a video in a corner, 10 grabs a second
+# for 36 seconds: over 300 frames). A scene already recorded is kept.
 set -e
 # ffmpeg grabs the screen here and is one of the tools compared; the tests do not need it.
 if ! command -v ffmpeg >/dev/null; then
@@ -18,11 +21,11 @@ bin=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 
-for scene in editor desktop notepad; do
+for scene in editor desktop notepad video desktop_720 desktop_1080; do
     if [ -s "$out/$scene/index.txt" ]; then
         continue
     fi
     rm -rf "${out:?}/$scene" && mkdir -p "$out/$scene"
     echo "recording $scene"
-    "$here/../tools/with-xvfb.sh" sh "$here/scenes.sh" "$scene" "$bin" "$out"
+    XVFB_SCREEN=1920x1080x24 "$here/../tools/with-xvfb.sh" sh "$here/scenes.sh" "$scene" "$bin" "$out"
 done

@@ -7,6 +7,7 @@
 
 #include "gif/gif_encoder.h"
 #include "gif/pixel_word.h"
+#include "gif/work_sharing.h"
 #include "text/require.h"
 
 // Moves the entry up from the new last position while its parent's score is smaller (an
@@ -73,10 +74,9 @@ static void byte_ranges(const uint8_t* pixels, int32_t begin, int32_t end, int* 
     }
 }
 
-int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
-    int low[4];
-    int high[4];
-    byte_ranges(tree.pixels, begin, end, low, high);
+// A leaf of the pixels begin .. end - 1, whose channels range from low to high.
+static int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end, const int* low,
+                         const int* high) {
     // An empty leaf has ranges of -255 and score 0.
     const int range_red = high[0] - low[0];
     const int range_green = high[1] - low[1];
@@ -102,6 +102,13 @@ int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
     return index;
 }
 
+int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
+    int low[4];
+    int high[4];
+    byte_ranges(tree.pixels, begin, end, low, high);
+    return make_leaf(tree, begin, end, low, high);
+}
+
 // The cut is the one a median selection makes: pick the middle element of lo .. hi - 1 as
 // pivot, partition three ways into values below, equal to and above it, go on in the part
 // that holds the median position m, and stop when m lands in the run equal to the pivot.
@@ -112,7 +119,7 @@ int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
 // below gives its result too: s = m, split value x. So one histogram finds x, lt and gt, and
 // one partition pass moves the pixels below the split value to the front (in another order
 // than the selection's, which nothing depends on).
-void split_leaf(colour_tree& tree, int32_t node_index) {
+void prepare_split(colour_tree& tree, int32_t node_index) {
     tree_node& node = tree.nodes[node_index];
     const int channel = node.kind_and_channel & 0x7F;
     const int32_t begin = node.begin;
@@ -160,26 +167,51 @@ void split_leaf(colour_tree& tree, int32_t node_index) {
     REQUIRE(lower_end == s);  // the histogram counted the same pixels
 
     node.split_value = static_cast<uint8_t>(split_value);
-    const int32_t lower = make_leaf(tree, begin, s);
-    const int32_t upper = make_leaf(tree, s, end);
-    node.lower_child = static_cast<uint16_t>(lower);
-    node.upper_child = static_cast<uint16_t>(upper);
+    node.cut = s;
+    for (int part = 0; part < 2; ++part) {
+        int low[4];
+        int high[4];
+        byte_ranges(pixels, part == 0 ? begin : s, part == 0 ? s : end, low, high);
+        for (int c = 0; c < 3; ++c) {
+            node.part_low[part][c] = static_cast<uint8_t>(low[c]);
+            node.part_high[part][c] = static_cast<uint8_t>(high[c]);
+        }
+    }
+    node.prepared = true;
+}
+
+void split_leaf(colour_tree& tree, int32_t node_index) {
+    if (!tree.nodes[node_index].prepared) {
+        prepare_split(tree, node_index);
+    }
+    tree_node& node = tree.nodes[node_index];
+    int32_t children[2];
+    for (int part = 0; part < 2; ++part) {
+        const int low[3] = {node.part_low[part][0], node.part_low[part][1], node.part_low[part][2]};
+        const int high[3] = {node.part_high[part][0], node.part_high[part][1],
+                             node.part_high[part][2]};
+        children[part] = make_leaf(tree, part == 0 ? node.begin : node.cut,
+                                   part == 0 ? node.cut : node.end, low, high);
+    }
+    node.lower_child = static_cast<uint16_t>(children[0]);
+    node.upper_child = static_cast<uint16_t>(children[1]);
+    tree.nodes[children[0]].parent = static_cast<uint16_t>(node_index);
+    tree.nodes[children[1]].parent = static_cast<uint16_t>(node_index);
     node.kind_and_channel &= static_cast<uint8_t>(~leaf_bit);
 }
 
 // Copies the pixels of the region that feed the palette to the front of the scratch buffer,
 // keeping their order; returns how many there are.
-static int32_t gather_pixels(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                             const frame_region& region) {
-    uint8_t* const scratch = encoder.scratch.get();
-    const uint64_t start = region.first_row * encoder.width_px + region.left;
-    if (previous == nullptr && region.width == encoder.width_px) {
+static int32_t gather_pixels(uint8_t* scratch, uint64_t width_px, const uint8_t* previous,
+                             const uint8_t* pixels, const frame_region& region) {
+    const uint64_t start = region.first_row * width_px + region.left;
+    if (previous == nullptr && region.width == width_px) {
         std::memcpy(scratch, pixels + start * 4, region.width * region.rows * 4);
         return static_cast<int32_t>(region.width * region.rows);
     }
     int32_t count = 0;
     for (uint64_t row = 0; row < region.rows; ++row) {
-        const uint64_t first = start + row * encoder.width_px;
+        const uint64_t first = start + row * width_px;
         for (uint64_t i = first; i < first + region.width; ++i) {
             if (previous == nullptr || !same_colour(pixels + i * 4, previous + i * 4)) {
                 store_pixel(scratch + int64_t{count} * 4, load_pixel(pixels + i * 4));
@@ -210,33 +242,95 @@ static void set_mean_colour(const colour_tree& tree, const tree_node& leaf, uint
 
 void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
                    uint32_t depth, colour_tree& tree) {
-    build_palette(encoder, previous, pixels, depth,
-                  whole_frame(encoder.width_px, encoder.height_px), tree);
+    build_palette(encoder.scratch.get(), encoder.width_px, encoder.transparent_index, previous,
+                  pixels, depth, whole_frame(encoder.width_px, encoder.height_px), tree);
 }
 
-void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                   uint32_t depth, const frame_region& region, colour_tree& tree) {
-    tree.pixels = encoder.scratch.get();
+namespace {
+
+// Leaves whose splits are shared out at once, and the least a shared leaf holds: a smaller
+// split costs less than handing it over.
+constexpr int shared_splits = 32;
+constexpr int32_t least_shared_pixels = 2048;
+
+struct split_batch {
+    colour_tree* tree;
+    int32_t nodes[shared_splits];
+};
+
+void prepare_split_job(void* context, uint32_t job, nearest_colour_grid&) {
+    split_batch& batch = *static_cast<split_batch*>(context);
+    prepare_split(*batch.tree, batch.nodes[job]);
+}
+
+// The palette entry of the leaf at heap position `leaf` + 1.
+void set_leaf_colour(colour_tree& tree, uint32_t leaf) {
+    const tree_node& node = tree.nodes[tree.heap[leaf + 1].node];
+    set_mean_colour(tree, node, tree.palette[node.palette_index]);
+}
+
+void leaf_colour_job(void* context, uint32_t job, nearest_colour_grid&) {
+    set_leaf_colour(*static_cast<colour_tree*>(context), job);
+}
+
+// Prepares, on the threads that share the work, the splits of the leaves near the top of the
+// heap (its first positions hold the largest scores), which are split next unless the palette
+// fills up first: no more of them than splits are left. Which leaves and in what order they
+// are prepared changes nothing but the order of pixels inside a leaf.
+void prepare_next_splits(colour_tree& tree, work_sharing& sharing) {
+    split_batch batch{&tree, {}};
+    uint32_t count = 0;
+    const uint64_t splits_left = tree.colour_count - 1 - tree.heap_size;
+    for (uint64_t position = 1;
+         position <= tree.heap_size && count < shared_splits && count < splits_left; ++position) {
+        const tree_node& leaf = tree.nodes[tree.heap[position].node];
+        if (!leaf.prepared && leaf.score > 0 && leaf.end - leaf.begin >= least_shared_pixels) {
+            batch.nodes[count++] = tree.heap[position].node;
+        }
+    }
+    if (count >= 2) {
+        sharing.share(count, prepare_split_job, &batch, nullptr);
+    }
+}
+
+}  // namespace
+
+void build_palette(uint8_t* scratch, uint64_t width_px, uint32_t transparent_index,
+                   const uint8_t* previous, const uint8_t* pixels, uint32_t depth,
+                   const frame_region& region, colour_tree& tree, work_sharing* sharing) {
+    tree.pixels = scratch;
     tree.depth = depth;
     tree.colour_count = uint64_t{1} << depth;
     tree.node_count = 0;
     tree.heap_size = 0;
     std::memset(tree.palette, 0, sizeof tree.palette);
 
-    make_leaf(tree, 0, gather_pixels(encoder, previous, pixels, region));
+    make_leaf(tree, 0, gather_pixels(scratch, width_px, previous, pixels, region));
     while (tree.heap_size < tree.colour_count - 1 && tree.heap[1].score > 0) {
+        if (sharing != nullptr && sharing->has_helpers() &&
+            !tree.nodes[tree.heap[1].node].prepared) {
+            prepare_next_splits(tree, *sharing);
+        }
         split_leaf(tree, pop_leaf(tree));
     }
 
     // Leaves take indices in heap-array order, stepping over the transparent index.
-    std::memset(tree.palette[encoder.transparent_index], 0, 4);
+    std::memset(tree.palette[transparent_index], 0, 4);
     uint32_t k = 0;
     for (uint64_t position = 1; position <= tree.heap_size; ++position) {
-        const uint32_t index = k == encoder.transparent_index ? k + 1 : k;
+        const uint32_t index = k == transparent_index ? k + 1 : k;
         k = index + 1;
         tree_node& leaf = tree.nodes[tree.heap[position].node];
         leaf.palette_index = static_cast<uint8_t>(index);
-        set_mean_colour(tree, leaf, tree.palette[index]);
+        tree.leaf_of_index[index] = static_cast<uint16_t>(tree.heap[position].node);
+    }
+    const uint32_t leaves = static_cast<uint32_t>(tree.heap_size);
+    if (sharing != nullptr) {
+        sharing->share(leaves, leaf_colour_job, &tree, nullptr);
+    } else {
+        for (uint32_t leaf = 0; leaf < leaves; ++leaf) {
+            set_leaf_colour(tree, leaf);
+        }
     }
 }
 
@@ -277,4 +371,29 @@ uint8_t find_nearest(const colour_tree& tree, const uint8_t* colour) {
     uint8_t best_index = 0;
     search(tree, 0, colour, best_distance, best_index);
     return best_index;
+}
+
+// The search goes depth first, the nearer child first, and it enters every subtree that holds
+// an entry at the least distance until it has found one (such a subtree's bound is at most
+// that distance, and the best so far is still above it). So the answer is the one of them
+// reached by going, at every node, to the nearer child when it holds one of them.
+uint8_t first_reached(const colour_tree& tree, const uint8_t* colour, const uint8_t* indices,
+                      int count) {
+    bool holds_nearest[512] = {};
+    for (int k = 0; k < count; ++k) {
+        int32_t node = tree.leaf_of_index[indices[k]];
+        while (!holds_nearest[node]) {
+            holds_nearest[node] = true;
+            node = tree.nodes[node].parent;
+        }
+    }
+    int32_t node = 0;
+    while (!(tree.nodes[node].kind_and_channel & leaf_bit)) {
+        const tree_node& inner = tree.nodes[node];
+        const bool lower_first = colour[inner.kind_and_channel & 0x7F] < inner.split_value;
+        const int32_t nearer = lower_first ? inner.lower_child : inner.upper_child;
+        node =
+            holds_nearest[nearer] ? nearer : (lower_first ? inner.upper_child : inner.lower_child);
+    }
+    return tree.nodes[node].palette_index;
 }

@@ -24,9 +24,13 @@
 //   3B                                                             trailer
 #include "gif/compact_encoder.h"
 
+#include <bit>
 #include <cstring>
 
+#include <emmintrin.h>  // SSE2, present on every x86-64
+
 #include "gif/colour_tree.h"
+#include "gif/encoded_frame.h"
 #include "gif/frame_mapping.h"
 #include "gif/gif_blocks.h"
 #include "gif/lzw_coder.h"
@@ -37,16 +41,25 @@ namespace {
 
 constexpr uint32_t max_delay_cs = 0xFFFF;  // the graphic control extension's 16-bit field
 
-// The first of the n pixels whose colour differs between a and b, or n; two pixels a step.
+// Per pixel of four, whether its colour differs between a and b: bits 0..3.
+unsigned four_differ(const uint8_t* a, const uint8_t* b) {
+    const __m128i colours = _mm_set1_epi32(static_cast<int>(colour_mask));
+    const __m128i x =
+        _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))),
+                      colours);
+    return ~static_cast<unsigned>(
+               _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, _mm_setzero_si128())))) &
+           0xF;
+}
+
+// The first of the n pixels whose colour differs between a and b, or n; four pixels a step.
 uint64_t first_difference(const uint8_t* a, const uint8_t* b, uint64_t n) {
-    constexpr uint64_t colours = uint64_t{colour_mask} << 32 | colour_mask;
     uint64_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        uint64_t wa, wb;
-        std::memcpy(&wa, a + i * 4, 8);
-        std::memcpy(&wb, b + i * 4, 8);
-        if (((wa ^ wb) & colours) != 0) {
-            break;
+    for (; i + 4 <= n; i += 4) {
+        const unsigned differ = four_differ(a + i * 4, b + i * 4);
+        if (differ != 0) {
+            return i + static_cast<uint64_t>(std::countr_zero(differ));
         }
     }
     for (; i < n; ++i) {
@@ -57,8 +70,16 @@ uint64_t first_difference(const uint8_t* a, const uint8_t* b, uint64_t n) {
     return n;
 }
 
-// One past the last of the pixels from .. n - 1 whose colour differs, or `from` when none does.
+// One past the last of the pixels from .. n - 1 whose colour differs, or `from` when none does;
+// four pixels a step.
 uint64_t end_of_difference(const uint8_t* a, const uint8_t* b, uint64_t from, uint64_t n) {
+    while (n >= from + 4) {
+        const unsigned differ = four_differ(a + (n - 4) * 4, b + (n - 4) * 4);
+        if (differ != 0) {
+            return n - 4 + static_cast<uint64_t>(std::bit_width(differ));
+        }
+        n -= 4;
+    }
     while (n > from && same_colour(a + (n - 1) * 4, b + (n - 1) * 4)) {
         --n;
     }
@@ -97,36 +118,18 @@ bool find_changed_region(const uint8_t* pixels, const uint8_t* before, uint64_t 
     return true;
 }
 
-// The held frame's blocks, with the delay it has gathered.
-void write_held_frame(compact_encoder& encoder) {
-    if (!encoder.holding) {
-        return;
-    }
-    gif_encoder& work = encoder.work;
-    GifWriterCb& sink = *work.sink;
-    const frame_region& r = encoder.held_region;
-    const uint8_t blank[4] = {0, 0, 0, static_cast<uint8_t>(work.transparent_index)};
-    const uint8_t* image = encoder.held_blank
-                               ? blank
-                               : work.displayed.get() + (r.first_row * work.width_px + r.left) * 4;
-    const uint64_t row_bytes = encoder.held_blank ? 4 : work.width_px * 4;
-    write_graphic_control(sink, encoder.held_delay_cs, work.transparent_index);
-    write_image_descriptor(sink, r.left, work.height_px - r.first_row - r.rows, r.width, r.rows,
-                           encoder.held_table_bits);
-    write_colour_table(sink, encoder.held_palette, uint64_t{1} << encoder.held_table_bits);
-    write_byte(sink, static_cast<uint8_t>(lzw_minimum_code_size(encoder.held_table_bits)));
-    write_image_data(sink, work.dictionary, image, row_bytes, r.width, r.rows,
-                     encoder.held_table_bits);
-    encoder.holding = false;
-}
-
 void hold_blank_frame(compact_encoder& encoder, uint32_t delay) {
+    encoded_frame& blank = encoder.held;
     encoder.holding = true;
-    encoder.held_delay_cs = delay;
-    encoder.held_region = frame_region{0, encoder.work.height_px - 1, 1, 1};
-    encoder.held_blank = true;
-    encoder.held_table_bits = 1;
-    std::memset(encoder.held_palette, 0, sizeof encoder.held_palette);
+    blank.delay_cs = delay;
+    blank.left_px = 0;
+    blank.top_px = 0;
+    blank.width_px = 1;
+    blank.height_px = 1;
+    blank.table_bits = 1;
+    std::memset(blank.palette, 0, sizeof blank.palette);
+    blank.indices = &encoder.blank_index;
+    blank.row_bytes = 1;
 }
 
 }  // namespace
@@ -144,55 +147,97 @@ bool start_compact_stream(compact_encoder& encoder, GifWriterCb& sink, uint64_t 
     if (!start_stream(encoder.work, sink, width, height)) {
         return false;
     }
-    encoder.encoded_source.obtain(sink, encoder.work.byte_count);
+    encoder.blank_index = static_cast<uint8_t>(encoder.work.transparent_index);
     return true;
+}
+
+void put_held_frame(compact_encoder& encoder, frame_outlet& outlet) {
+    if (encoder.holding) {
+        outlet.put(encoder.held);
+        encoder.holding = false;
+    }
+}
+
+void plan_compact_frame(const compact_encoder& encoder, uint8_t* scratch,
+                        const uint8_t* previous_source, const uint8_t* pixels, uint32_t depth,
+                        frame_plan& plan) {
+    const gif_encoder& work = encoder.work;
+    REQUIRE(pixels != nullptr);
+    REQUIRE(depth >= 1 && depth <= 8);
+    plan.region = whole_frame(work.width_px, work.height_px);
+    plan.changed =
+        previous_source == nullptr ||
+        find_changed_region(pixels, previous_source, work.width_px, work.height_px, plan.region);
+    plan.palette_made = plan.changed;
+    if (plan.changed) {
+        build_palette(scratch, work.width_px, work.transparent_index, previous_source, pixels,
+                      depth, plan.region, plan.tree);
+    }
+}
+
+void encode_planned_compact_frame(compact_encoder& encoder, const uint8_t* previous_source,
+                                  const uint8_t* pixels, uint32_t delay, bool dither,
+                                  const frame_plan& plan, frame_outlet& outlet) {
+    gif_encoder& work = encoder.work;
+    REQUIRE(work.sink != nullptr);
+    REQUIRE(delay <= max_delay_cs);
+    REQUIRE(plan.palette_made == plan.changed);
+    if (!plan.changed) {
+        if (encoder.held.delay_cs + delay <= max_delay_cs) {
+            encoder.held.delay_cs += delay;
+            return;
+        }
+        put_held_frame(encoder, outlet);
+        hold_blank_frame(encoder, delay);
+        return;
+    }
+    put_held_frame(encoder, outlet);
+
+    const frame_region& region = plan.region;
+    uint8_t* const indices = outlet.next_plane();
+    if (dither) {
+        const uint8_t* shown = work.first_frame ? nullptr : work.displayed.get();
+        dither_changed_region(work, shown, previous_source, pixels, plan.tree, region, indices);
+    } else {
+        map_frame(work, outlet, previous_source, pixels, plan.tree, region, indices);
+    }
+
+    encoded_frame& held = encoder.held;
+    encoder.holding = true;
+    held.delay_cs = delay;
+    held.left_px = region.left;
+    held.top_px = work.height_px - region.first_row - region.rows;  // counted from the top
+    held.width_px = region.width;
+    held.height_px = region.rows;
+    held.table_bits = compact_table_bits(plan.tree.heap_size);
+    std::memcpy(held.palette, plan.tree.palette, sizeof held.palette);
+    held.indices = indices + region.first_row * work.width_px + region.left;
+    held.row_bytes = work.width_px;
+    work.first_frame = false;
 }
 
 void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t delay,
                        uint32_t depth, bool dither) {
     gif_encoder& work = encoder.work;
     REQUIRE(work.sink != nullptr);
-    REQUIRE(pixels != nullptr);
-    REQUIRE(depth >= 1 && depth <= 8);
-    REQUIRE(delay <= max_delay_cs);
-    const uint8_t* encoded_source = work.first_frame ? nullptr : encoder.encoded_source.get();
-    frame_region region = whole_frame(work.width_px, work.height_px);
-    if (encoded_source != nullptr &&
-        !find_changed_region(pixels, encoded_source, work.width_px, work.height_px, region)) {
-        if (encoder.held_delay_cs + delay <= max_delay_cs) {
-            encoder.held_delay_cs += delay;
-            return;
-        }
-        write_held_frame(encoder);
-        hold_blank_frame(encoder, delay);
-        return;
+    if (encoder.encoded_source.empty()) {
+        encoder.encoded_source.obtain(*work.sink, work.byte_count);
     }
-    write_held_frame(encoder);
-
-    colour_tree tree;
-    build_palette(work, encoded_source, pixels, depth, region, tree);
-    if (dither) {
-        const uint8_t* shown = work.first_frame ? nullptr : work.displayed.get();
-        dither_changed_region(work, shown, encoded_source, pixels, tree, region);
-    } else {
-        map_frame(work, encoded_source, pixels, tree, region);
-    }
-    for (uint64_t row = region.first_row; row < region.first_row + region.rows; ++row) {
+    const uint8_t* previous_source = work.first_frame ? nullptr : encoder.encoded_source.get();
+    frame_plan plan;
+    plan_compact_frame(encoder, work.scratch.get(), previous_source, pixels, depth, plan);
+    encode_planned_compact_frame(encoder, previous_source, pixels, delay, dither, plan, work);
+    const frame_region& region = plan.region;
+    for (uint64_t row = region.first_row; plan.changed && row < region.first_row + region.rows;
+         ++row) {
         const uint64_t at = (row * work.width_px + region.left) * 4;
         std::memcpy(encoder.encoded_source.get() + at, pixels + at, region.width * 4);
     }
-
-    encoder.holding = true;
-    encoder.held_delay_cs = delay;
-    encoder.held_region = region;
-    encoder.held_blank = false;
-    encoder.held_table_bits = compact_table_bits(tree.heap_size);
-    std::memcpy(encoder.held_palette, tree.palette, sizeof encoder.held_palette);
-    work.first_frame = false;
 }
 
 void finish_compact_stream(compact_encoder& encoder) {
     REQUIRE(encoder.work.sink != nullptr);
-    write_held_frame(encoder);
-    write_trailer(*encoder.work.sink);
+    put_held_frame(encoder, encoder.work);
+    write_trailer(encoder.work.output);
+    encoder.work.output.flush();
 }

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 
+#include "gif/encoded_frame.h"
 #include "gif/frame_region.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_writer_cb.h"
@@ -35,19 +36,18 @@ class compact_encoder {
     compact_encoder(const compact_encoder&) = delete;
     compact_encoder& operator=(const compact_encoder&) = delete;
 
-    // The working state both streams share: the displayed image (whose byte 3 holds the held
-    // frame's indices), the palette scratch, the LZW dictionary, the nearest-colour cells and
-    // the dithering errors.
+    // The working state both streams share: the displayed image, the index plane (which
+    // holds the held frame's indices), the palette scratch, the LZW dictionary, the
+    // nearest-colour cells and the dithering errors.
     gif_encoder work;
-    sink_block<uint8_t> encoded_source;  // the source pixels of the last frame encoded
+    // add_compact_frame's copy of the source pixels of the last frame encoded, made on its
+    // first frame (plan_compact_frame's caller keeps the source itself).
+    sink_block<uint8_t> encoded_source;
 
     // The last frame encoded, not written yet: its delay may still grow.
     bool holding = false;
-    uint32_t held_delay_cs = 0;
-    frame_region held_region;  // in the displayed image; 1 × 1 at the top left when blank
-    bool held_blank = false;   // a 1 × 1 image of the transparent index only
-    uint32_t held_table_bits = 1;
-    uint8_t held_palette[256][4] = {};
+    encoded_frame held;
+    uint8_t blank_index = 0;  // the transparent index: the 1 × 1 image that only carries a delay
 };
 
 // As start_stream: false, nothing written, for sizes a GIF cannot hold.
@@ -58,6 +58,20 @@ void add_compact_frame(compact_encoder& encoder, const uint8_t* pixels, uint32_t
                        uint32_t depth, bool dither);
 // Writes the held frame and the trailer.
 void finish_compact_stream(compact_encoder& encoder);
+
+// add_compact_frame in the two steps of gif_encoder.h, for a frame whose source before is
+// `previous_source` (the last frame given to the encoder; null for the first): the changed
+// rectangle and its palette, which need nothing else of the frames before, in `scratch`...
+void plan_compact_frame(const compact_encoder& encoder, uint8_t* scratch,
+                        const uint8_t* previous_source, const uint8_t* pixels, uint32_t depth,
+                        frame_plan& plan);
+// ... and the rest, frame after frame. The held frame goes to outlet once this frame ends it;
+// the new one is held.
+void encode_planned_compact_frame(compact_encoder& encoder, const uint8_t* previous_source,
+                                  const uint8_t* pixels, uint32_t delay, bool dither,
+                                  const frame_plan& plan, frame_outlet& outlet);
+// The held frame to outlet, after the last frame and before the trailer.
+void put_held_frame(compact_encoder& encoder, frame_outlet& outlet);
 
 // The number of bits of a local colour table for a palette of `entries` entries besides the
 // transparent index: the smallest k >= 1 with 2^k > entries.

@@ -10,11 +10,9 @@
 #include "gif/capture_format.h"
 #include "gif/compact_encoder.h"
 #include "gif/failure_reason.h"
-#include "gif/frame_delays.h"
-#include "gif/frame_file.h"
+#include "gif/frame_pipeline.h"
 #include "gif/gif_encoder.h"
 #include "gif/gif_file_writer.h"
-#include "gif/sink_block.h"
 #include "gif/staged_file.h"
 #include "text/require.h"
 #include "text/text.h"
@@ -41,24 +39,6 @@ class last_line_logger final : public logger {
 
     std::string line;
 };
-
-// The frame file is closed again before its pixels are encoded.
-bool load_frame(const std::wstring& path, uint8_t* pixels, uint32_t byte_count,
-                std::string* reason) {
-    frame_file frame;
-    return frame.open(path, reason) && frame.read_pixels(pixels, byte_count, reason);
-}
-
-// Blue, green, red, x -> red, green, blue, 0, the order the encoder takes.
-void bgrx_to_rgb0(uint8_t* p, uint32_t byte_count) {
-    const size_t count = byte_count / 4;
-    for (size_t i = 0; i < count; ++i, p += 4) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        v = (v & 0xFFu) << 16 | (v & 0xFF00u) | (v >> 16 & 0xFFu);
-        std::memcpy(p, &v, 4);
-    }
-}
 
 }  // namespace
 
@@ -107,41 +87,8 @@ bool encode_capture(const compile_options& options, const std::string& index_tex
         return write_failed();
     }
 
-    // From the sink, as the encoder's blocks are, so that running out of it fails the same way.
-    const uint32_t pixel_bytes = static_cast<uint32_t>(width * height * 4);
-    sink_block<uint8_t> pixels;
-    pixels.obtain(sink, pixel_bytes);
-    frame_delays delays;
-    index_reader lines(index_text);
-    index_line line;
-    uint32_t frame_number = 0;
-    while (lines.next(line)) {
-        ++frame_number;
-        uint16_t delay_cs = 0;
-        const bool shown = delays.take(line.duration_us, lines.at_end(), delay_cs);
-        const std::wstring name = frame_file_in_folder(line.name);
-        if (name.empty()) {
-            set_reason(reason, options.folder + index_file_name,
-                       format_string("line %lu names no frame file", frame_number));
-            return false;
-        }
-        if (!load_frame(options.folder + name, pixels.get(), pixel_bytes, reason)) {
-            return false;
-        }
-        bgrx_to_rgb0(pixels.get(), pixel_bytes);
-        if (progress != nullptr) {
-            progress->on_frame(frame_number, options.expected_frames);
-        }
-        if (shown) {
-            if (options.compact) {
-                add_compact_frame(compact, pixels.get(), delay_cs, options.depth, options.dither);
-            } else {
-                add_frame(encoder, pixels.get(), delay_cs, options.depth, options.dither);
-            }
-            if (!sink.ok) {
-                return write_failed();
-            }
-        }
+    if (!encode_frames(options, index_text, encoder, compact, sink, progress, reason)) {
+        return sink.ok ? false : write_failed();
     }
     if (options.compact) {
         finish_compact_stream(compact);

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 
-// Called once per index line, after its frame file was read and before it is encoded (a frame
-// too short to show is read and counted, but not encoded). frame_number counts from 1.
+// Called once per index line, in order and on the compilation's caller's thread, after its
+// frame file was read and before it is encoded (a frame too short to show is read and counted,
+// but not encoded); frames before it may still be on their way to the file (frame_pipeline.h).
+// frame_number counts from 1.
 class compile_progress {
   public:
     virtual void on_frame(uint32_t frame_number, uint32_t expected) = 0;

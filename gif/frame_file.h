@@ -21,6 +21,8 @@ class frame_file {
     // Fills pixels with the first byte_count bytes of pixel data; a file that holds fewer is
     // refused, and bytes beyond them are not read.
     bool read_pixels(uint8_t* pixels, uint32_t byte_count, std::string* reason);
+    // Closes the file, if open; open may then be called again.
+    void close() { file_.close(); }
 
   private:
     bool read_at(uint64_t offset, void* buffer, uint32_t count, std::string* reason);

@@ -1,35 +1,44 @@
-// Turning a frame's pixels into palette indices in the displayed image (byte 3 of each
-// pixel), while the displayed colours follow what a viewer will show. A pixel whose colour on
-// screen would not change gets the transparent index.
+// Turning a frame's pixels into palette indices (the encoder's index plane), while the
+// displayed colours follow what a viewer will show. A pixel whose colour on screen would not
+// change gets the transparent index.
 #pragma once
 
 #include <cstdint>
+
+#include <emmintrin.h>  // SSE2, present on every x86-64
 
 #include "gif/colour_tree.h"
 #include "gif/frame_region.h"
 
 class gif_encoder;
+class nearest_colour_grid;
+class work_sharing;
 
-// The part of an error (1/256 of a level) that goes to one neighbour: error × sixteenths / 16
-// in 32-bit arithmetic, truncated towards zero (so -1 × 1 / 16 is 0, not -1).
-inline int32_t error_share(int32_t error, int32_t sixteenths) {
-    return error * sixteenths / 16;
-}
+// The parts of an error (1/256 of a level, one 32-bit lane per channel) that go to the four
+// neighbours: error × 6, 3, 4 and 1 sixteenths in 32-bit arithmetic, each divided by 16
+// truncating towards zero (so -1 × 1 / 16 is 0, not -1).
+struct error_shares {
+    __m128i sixteenths[4];  // 6, 3, 4, 1
+};
+error_shares share_error(__m128i error);
 
-// Each pixel takes its nearest palette entry, or the transparent index when `previous` (the
-// displayed image, or null on the first frame) already shows its colour.
-void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-               const colour_tree& tree);
-// The same for the pixels of one region; `previous` may be any frame-sized buffer (a pixel
-// whose colour equals it there keeps the colour on screen). Pixels outside are not touched.
-void map_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-               const colour_tree& tree, const frame_region& region);
+// Each pixel of the region takes its nearest palette entry, into the frame-sized plane
+// `indices`, or the transparent index when `previous` (a frame-sized buffer such as the
+// displayed image, or null on the first frame) already shows its colour; a pixel that takes
+// an entry is shown in its colour from now on. Pixels outside are not touched.
+// The rows go out in bands through `sharing`: each is mapped with the answers of its thread's
+// grid.
+void map_frame(gif_encoder& encoder, work_sharing& sharing, const uint8_t* previous,
+               const uint8_t* pixels, const colour_tree& tree, const frame_region& region,
+               uint8_t* indices);
 
-// The same with error diffusion: the part of each pixel's quantisation error that the
+// The whole frame with error diffusion: the part of each pixel's quantisation error that the
 // weights 6, 3, 4 and 1 sixteenths keep goes on to the pixels at linear offsets +1, +W - 1,
 // +W and +W + 1 of the buffer (whose rows run bottom-up, so errors move towards the top).
+// `prepared`, when given, is a grid already started on the tree (and perhaps filled for the
+// frame's colours ahead, on another thread); otherwise the encoder's grid is started.
 void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* pixels,
-                  const colour_tree& tree);
+                  const colour_tree& tree, nearest_colour_grid* prepared, uint8_t* indices);
 
 // Error diffusion on a rectangle of changed pixels (the compact stream's frames):
 //  - a pixel whose source colour equals the source encoded before (`encoded_source`, null on
@@ -43,4 +52,4 @@ void dither_frame(gif_encoder& encoder, const uint8_t* previous, const uint8_t* 
 //    offsets above, which carry the right edge's error to the next row's left edge).
 void dither_changed_region(gif_encoder& encoder, const uint8_t* previous,
                            const uint8_t* encoded_source, const uint8_t* pixels,
-                           const colour_tree& tree, const frame_region& region);
+                           const colour_tree& tree, const frame_region& region, uint8_t* indices);

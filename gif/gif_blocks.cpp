@@ -1,5 +1,8 @@
 #include "gif/gif_blocks.h"
 
+#include "gif/encoded_frame.h"
+#include "gif/lzw_coder.h"
+
 static void write_u16(GifWriterCb& sink, uint64_t value) {
     write_byte(sink, static_cast<uint8_t>(value));
     write_byte(sink, static_cast<uint8_t>(value >> 8));
@@ -59,4 +62,15 @@ void write_colour_table(GifWriterCb& sink, const uint8_t (*palette)[4], uint64_t
 
 void write_trailer(GifWriterCb& sink) {
     write_byte(sink, 0x3B);
+}
+
+void write_image(GifWriterCb& sink, lzw_dictionary& dictionary, uint32_t transparent_index,
+                 const encoded_frame& frame) {
+    write_graphic_control(sink, frame.delay_cs, transparent_index);
+    write_image_descriptor(sink, frame.left_px, frame.top_px, frame.width_px, frame.height_px,
+                           frame.table_bits);
+    write_colour_table(sink, frame.palette, uint64_t{1} << frame.table_bits);
+    write_byte(sink, static_cast<uint8_t>(lzw_minimum_code_size(frame.table_bits)));
+    write_image_data(sink, dictionary, frame.indices, frame.row_bytes, frame.width_px,
+                     frame.height_px, frame.table_bits);
 }

@@ -22,7 +22,10 @@
 //
 // (The codes of the sub-block, 3 bits each: clear 4, index 1, index 1, clear 4, end 5.)
 
+#include <cstring>
+
 #include "gif/colour_tree.h"
+#include "gif/encoded_frame.h"
 #include "gif/frame_mapping.h"
 #include "gif/gif_blocks.h"
 #include "gif/gif_encoder.h"
@@ -37,6 +40,7 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
         return false;
     }
     encoder.sink = &sink;
+    encoder.output.attach(sink);
     encoder.width_px = width;
     encoder.height_px = height;
     encoder.pixel_count = width * height;
@@ -48,35 +52,88 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     encoder.nearest.obtain(sink);
     encoder.transparent_index = 0;
     encoder.error_clamp = 256;
-    write_stream_header(sink, width, height);
+    write_stream_header(encoder.output, width, height);
+    encoder.output.flush();
     return true;
+}
+
+uint8_t* gif_encoder::next_plane() {
+    if (indices.empty()) {
+        indices.obtain(*sink, pixel_count);
+    }
+    return indices.get();
+}
+
+void gif_encoder::share(uint32_t count, shared_job job, void* context, const colour_tree* tree) {
+    if (tree != nullptr) {
+        nearest.start_frame(*tree);
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+        job(context, k, nearest);
+    }
+}
+
+void gif_encoder::put(const encoded_frame& frame) {
+    write_image(output, dictionary, transparent_index, frame);
+    output.flush();
+}
+
+void plan_frame(const gif_encoder& encoder, uint8_t* scratch, const uint8_t* pixels, uint32_t depth,
+                bool dither, frame_plan& plan) {
+    REQUIRE(pixels != nullptr);
+    REQUIRE(depth >= 1 && depth <= 8);
+    plan.changed = true;
+    plan.region = whole_frame(encoder.width_px, encoder.height_px);
+    plan.grid = nullptr;
+    // Without dithering the palette takes only what changed on screen: it waits for the frame
+    // before.
+    plan.palette_made = dither;
+    if (dither) {
+        build_palette(scratch, encoder.width_px, encoder.transparent_index, nullptr, pixels, depth,
+                      plan.region, plan.tree);
+    }
+}
+
+void encode_planned_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay,
+                          uint32_t depth, bool dither, frame_plan& plan, frame_outlet& outlet) {
+    REQUIRE(encoder.sink != nullptr);
+    const uint8_t* previous = encoder.first_frame ? nullptr : encoder.displayed.get();
+    if (!plan.palette_made) {
+        build_palette(encoder.scratch.get(), encoder.width_px, encoder.transparent_index, previous,
+                      pixels, depth, plan.region, plan.tree, &outlet);
+        plan.palette_made = true;
+    }
+    uint8_t* const indices = outlet.next_plane();
+    if (dither) {
+        dither_frame(encoder, previous, pixels, plan.tree, plan.grid, indices);
+    } else {
+        map_frame(encoder, outlet, previous, pixels, plan.tree, plan.region, indices);
+    }
+    encoder.first_frame = false;
+
+    encoded_frame frame;
+    frame.delay_cs = delay;
+    frame.left_px = 0;
+    frame.top_px = 0;
+    frame.width_px = encoder.width_px;
+    frame.height_px = encoder.height_px;
+    frame.table_bits = depth;
+    std::memcpy(frame.palette, plan.tree.palette, sizeof frame.palette);
+    frame.indices = indices;
+    frame.row_bytes = encoder.width_px;
+    outlet.put(frame);
 }
 
 void add_frame(gif_encoder& encoder, const uint8_t* pixels, uint32_t delay, uint32_t depth,
                bool dither) {
     REQUIRE(encoder.sink != nullptr);
-    REQUIRE(pixels != nullptr);
-    REQUIRE(depth >= 1 && depth <= 8);
-    const uint8_t* previous = encoder.first_frame ? nullptr : encoder.displayed.get();
-    colour_tree tree;
-    build_palette(encoder, dither ? nullptr : previous, pixels, depth, tree);
-    if (dither) {
-        dither_frame(encoder, previous, pixels, tree);
-    } else {
-        map_frame(encoder, previous, pixels, tree);
-    }
-
-    GifWriterCb& sink = *encoder.sink;
-    write_graphic_control(sink, delay, encoder.transparent_index);
-    write_image_descriptor(sink, 0, 0, encoder.width_px, encoder.height_px, depth);
-    write_colour_table(sink, tree.palette, tree.colour_count);
-    write_byte(sink, static_cast<uint8_t>(lzw_minimum_code_size(depth)));
-    write_image_data(sink, encoder.dictionary, encoder.displayed.get(), encoder.width_px,
-                     encoder.height_px, depth);
-    encoder.first_frame = false;
+    frame_plan plan;
+    plan_frame(encoder, encoder.scratch.get(), pixels, depth, dither, plan);
+    encode_planned_frame(encoder, pixels, delay, depth, dither, plan, encoder);
 }
 
 void finish_stream(gif_encoder& encoder) {
     REQUIRE(encoder.sink != nullptr);
-    write_trailer(*encoder.sink);
+    write_trailer(encoder.output);
+    encoder.output.flush();
 }

@@ -8,11 +8,8 @@ uint32_t lzw_minimum_code_size(uint32_t depth) {
 }
 
 void lzw_dictionary::start_new() {
-    if (stamp_ == 15) {
-        std::memset(entries_.get(), 0, entry_count * sizeof(uint16_t));
-        stamp_ = 0;
-    }
-    ++stamp_;
+    std::memset(slots_.get(), 0, slot_count * sizeof(uint32_t));
+    std::memset(last_child_.get(), 0, code_count * sizeof(uint32_t));
     longest_zero_run_ = 1;
 }
 
@@ -65,20 +62,9 @@ class string_coder {
         zero_run_ = first == 0 ? 1 : 0;
     }
 
-    // The current string and one more index: a longer string when the dictionary knows it.
-    void add(uint32_t index) {
-        const uint32_t longer = dictionary_.find(current_, index);
-        if (longer != 0) {
-            current_ = longer;
-            zero_run_ = 0;  // a string of zeros followed by a zero goes to add_zeros
-            return;
-        }
-        end_string(index);
-    }
-
     // `count` indices 0 after a current string made only of zeros. The dictionary holds the
     // strings of 1 .. longest zeros, so the walk from one to the next is a jump, and only the
-    // strings it ends cost work: the same codes as `count` calls of add(0).
+    // strings it ends cost work: the same codes as taking the zeros one by one.
     void add_zeros(uint64_t count) {
         while (count > 0) {
             const uint64_t step =
@@ -93,7 +79,39 @@ class string_coder {
         }
     }
 
-    bool zero_run() const { return zero_run_ > 0; }
+    // The indices x .. width - 1 of a row, each as the string so far and one more index; the
+    // steps that only make the current string longer keep it in a register.
+    void add_row(const uint8_t* indices, uint64_t x, uint64_t width) {
+        while (x < width) {
+            uint32_t index = indices[x];
+            if (index == 0 && zero_run_ > 0) {
+                uint64_t end = x + 1;
+                while (end < width && indices[end] == 0) {
+                    ++end;
+                }
+                add_zeros(end - x);
+                x = end;
+                continue;
+            }
+            uint32_t longer = dictionary_.find(current_, index);
+            if (longer != 0) {
+                zero_run_ = 0;  // a string of zeros followed by a zero goes to add_zeros
+                uint32_t current = current_;
+                do {
+                    current = longer;
+                    if (++x == width) {
+                        current_ = current;
+                        return;
+                    }
+                    index = indices[x];
+                    longer = dictionary_.find(current, index);
+                } while (longer != 0);
+                current_ = current;
+            }
+            end_string(index);
+            ++x;
+        }
+    }
 
     // The pending string's code, the closing clear code and the end code; then the last
     // partial byte and sub-block, and the terminator.
@@ -146,33 +164,16 @@ class string_coder {
 
 }  // namespace
 
-void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
-                      uint64_t width_px, uint64_t height_px, uint32_t depth) {
-    write_image_data(sink, dictionary, image, width_px * 4, width_px, height_px, depth);
-}
-
-void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* image,
+void write_image_data(GifWriterCb& sink, lzw_dictionary& dictionary, const uint8_t* indices,
                       uint64_t row_bytes, uint64_t width_px, uint64_t height_px,
                       uint32_t table_bits) {
     // The top row of the picture is the last row in memory. Its first index starts the
     // current string; every later index either extends it or ends it.
-    string_coder coder(sink, dictionary, table_bits, image[(height_px - 1) * row_bytes + 3]);
+    const uint8_t* top_row = indices + (height_px - 1) * row_bytes;
+    string_coder coder(sink, dictionary, table_bits, top_row[0]);
     uint64_t x = 1;
     for (uint64_t row = height_px; row-- > 0; x = 0) {
-        const uint8_t* indices = image + row * row_bytes + 3;
-        while (x < width_px) {
-            if (indices[x * 4] == 0 && coder.zero_run()) {
-                uint64_t end = x + 1;
-                while (end < width_px && indices[end * 4] == 0) {
-                    ++end;
-                }
-                coder.add_zeros(end - x);
-                x = end;
-            } else {
-                coder.add(indices[x * 4]);
-                ++x;
-            }
-        }
+        coder.add_row(indices + row * row_bytes, x, width_px);
     }
     coder.finish();
 }

@@ -12,6 +12,7 @@ void nearest_colour_grid::start_frame(const colour_tree& tree) {
         std::memset(blocks_.get(), 0, block_count * sizeof(block));
         stamp_ = 1;
     }
+    pool_used_ = 0;
     all_leaves_.count = static_cast<int>(tree.heap_size);
     for (int k = 0; k < all_leaves_.count; ++k) {
         const uint8_t index = tree.nodes[tree.heap[k + 1].node].palette_index;
@@ -23,58 +24,143 @@ void nearest_colour_grid::start_frame(const colour_tree& tree) {
     }
 }
 
-// Weighted distance from per-channel differences.
-static int32_t weighted(int32_t red, int32_t green, int32_t blue) {
-    return channel_weights[0] * red * red + channel_weights[1] * green * green +
-           channel_weights[2] * blue * blue;
+namespace {
+
+// Red, green and blue of up to 256 leaves, eight in a vector of 16-bit lanes.
+struct leaf_channels {
+    alignas(16) int16_t channel[3][256 + 8];
+};
+
+// Weighted sums w_r r² + w_g g² + w_b b² of the eight lanes of r, g, b (at most 1020 × 255
+// a channel), as two vectors of four 32-bit sums: lanes 0..3, then 4..7. Each product pair
+// goes through one multiply-add.
+void weighted_squares(__m128i r, __m128i g, __m128i b, __m128i& low, __m128i& high) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wr = _mm_mullo_epi16(r, _mm_set1_epi16(channel_weights[0]));
+    const __m128i wg = _mm_mullo_epi16(g, _mm_set1_epi16(channel_weights[1]));
+    const __m128i wb = _mm_mullo_epi16(b, _mm_set1_epi16(channel_weights[2]));
+    low = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(r, g), _mm_unpacklo_epi16(wr, wg)),
+                        _mm_madd_epi16(_mm_unpacklo_epi16(b, zero), _mm_unpacklo_epi16(wb, zero)));
+    high = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(r, g), _mm_unpackhi_epi16(wr, wg)),
+                         _mm_madd_epi16(_mm_unpackhi_epi16(b, zero), _mm_unpackhi_epi16(wb, zero)));
 }
 
-// How much nearer entry a can be than entry b somewhere in the box: the largest value of
-// distance(q, b) - distance(q, a) over its colours q. Per channel that difference is
-// w (a - b) (2q - a - b), linear in q, so a corner of the box gives the largest value.
-// Below 0, b is nearer than a everywhere in the box.
-static int32_t largest_advantage(const int32_t* low, int32_t size, const int32_t* a,
-                                 const int32_t* b) {
-    int32_t sum = 0;
-    for (int ch = 0; ch < 3; ++ch) {
-        const int32_t q = a[ch] > b[ch] ? low[ch] + size - 1 : low[ch];
-        sum += channel_weights[ch] * (a[ch] - b[ch]) * (2 * q - a[ch] - b[ch]);
-    }
-    return sum;
-}
+}  // namespace
 
+// Two passes over the leaves, eight at a time in 16-bit lanes (channel values and their
+// differences fit; the weighted sums are made in 32 bits).
+//  1. Per leaf its smallest and largest weighted distance to the box; T is the least of the
+//     largest. A leaf whose smallest distance passes T is farther than another everywhere.
+//  2. How much nearer a leaf a can be than a leaf b somewhere in the box: the largest value of
+//     distance(q, b) - distance(q, a) over its colours q. Per channel that difference is
+//     w (a - b) (2q - a - b), linear in q, so a corner of the box gives the largest value (q at
+//     the high side where a > b, else at the low side). Below 0 for some b, a goes.
 void nearest_colour_grid::narrow(const int32_t* low, int32_t size, const leaf_list& from,
                                  leaf_list& to) const {
-    const int32_t high[3] = {low[0] + size - 1, low[1] + size - 1, low[2] + size - 1};
-    int32_t nearest_possible[256];
+    leaf_channels leaves;
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < from.count; ++i) {
+            leaves.channel[c][i] = static_cast<int16_t>(leaf_colour_[from.leaves[i]][c]);
+        }
+        std::fill_n(&leaves.channel[c][from.count], 8, int16_t{0});  // the last vector's rest
+    }
+    const __m128i zero = _mm_setzero_si128();
+    __m128i box_low[3], box_high[3];
+    for (int c = 0; c < 3; ++c) {
+        box_low[c] = _mm_set1_epi16(static_cast<int16_t>(low[c]));
+        box_high[c] = _mm_set1_epi16(static_cast<int16_t>(low[c] + size - 1));
+    }
+    alignas(16) int32_t nearest_possible[256 + 8];
+    alignas(16) int32_t farthest[256 + 8];
+    for (int i = 0; i < from.count; i += 8) {
+        __m128i outside[3], far[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m128i v =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(&leaves.channel[c][i]));
+            outside[c] = _mm_max_epi16(
+                _mm_max_epi16(_mm_sub_epi16(box_low[c], v), _mm_sub_epi16(v, box_high[c])), zero);
+            far[c] = _mm_max_epi16(_mm_sub_epi16(v, box_low[c]), _mm_sub_epi16(box_high[c], v));
+        }
+        __m128i a, b;
+        weighted_squares(outside[0], outside[1], outside[2], a, b);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&nearest_possible[i]), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&nearest_possible[i + 4]), b);
+        weighted_squares(far[0], far[1], far[2], a, b);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&farthest[i]), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&farthest[i + 4]), b);
+    }
     int32_t threshold = INT32_MAX;
     for (int i = 0; i < from.count; ++i) {
-        const int32_t* entry = leaf_colour_[from.leaves[i]];
-        int32_t outside[3];
-        int32_t farthest[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            outside[ch] = std::max({low[ch] - entry[ch], entry[ch] - high[ch], 0});
-            farthest[ch] = std::max(entry[ch] - low[ch], high[ch] - entry[ch]);
-        }
-        nearest_possible[i] = weighted(outside[0], outside[1], outside[2]);
-        threshold = std::min(threshold, weighted(farthest[0], farthest[1], farthest[2]));
+        threshold = std::min(threshold, farthest[i]);
     }
     leaf_list near;
+    leaf_channels near_leaves;
     near.count = 0;
     for (int i = 0; i < from.count; ++i) {
         if (nearest_possible[i] <= threshold) {
+            for (int c = 0; c < 3; ++c) {
+                near_leaves.channel[c][near.count] = leaves.channel[c][i];
+            }
             near.leaves[near.count++] = from.leaves[i];
         }
     }
+    for (int c = 0; c < 3; ++c) {
+        std::fill_n(&near_leaves.channel[c][near.count], 8, int16_t{0});
+    }
+
+    const __m128i count = _mm_set1_epi32(near.count);
     to.count = 0;
     for (int i = 0; i < near.count; ++i) {
-        const int32_t* a = leaf_colour_[near.leaves[i]];
         bool beaten = false;
-        for (int j = 0; j < near.count && !beaten; ++j) {
-            beaten = largest_advantage(low, size, a, leaf_colour_[near.leaves[j]]) < 0;
+        for (int j = 0; j < near.count && !beaten; j += 8) {
+            __m128i weighted_step[3], reach[3];
+            for (int c = 0; c < 3; ++c) {
+                const __m128i a = _mm_set1_epi16(near_leaves.channel[c][i]);
+                const __m128i b =
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(&near_leaves.channel[c][j]));
+                const __m128i d = _mm_sub_epi16(a, b);
+                const __m128i a_greater = _mm_cmpgt_epi16(d, zero);
+                const __m128i q = _mm_or_si128(_mm_and_si128(a_greater, box_high[c]),
+                                               _mm_andnot_si128(a_greater, box_low[c]));
+                weighted_step[c] = _mm_mullo_epi16(d, _mm_set1_epi16(channel_weights[c]));
+                reach[c] = _mm_sub_epi16(_mm_add_epi16(q, q), _mm_add_epi16(a, b));
+            }
+            const __m128i advantage_low =
+                _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(weighted_step[0], weighted_step[1]),
+                                             _mm_unpacklo_epi16(reach[0], reach[1])),
+                              _mm_madd_epi16(_mm_unpacklo_epi16(weighted_step[2], zero),
+                                             _mm_unpacklo_epi16(reach[2], zero)));
+            const __m128i advantage_high =
+                _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(weighted_step[0], weighted_step[1]),
+                                             _mm_unpackhi_epi16(reach[0], reach[1])),
+                              _mm_madd_epi16(_mm_unpackhi_epi16(weighted_step[2], zero),
+                                             _mm_unpackhi_epi16(reach[2], zero)));
+            // Only the listed leaves count; the lanes beyond hold whatever was there.
+            const __m128i place_low = _mm_add_epi32(_mm_set1_epi32(j), _mm_setr_epi32(0, 1, 2, 3));
+            const __m128i place_high = _mm_add_epi32(place_low, _mm_set1_epi32(4));
+            const __m128i below = _mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(advantage_low, zero),
+                                                             _mm_cmplt_epi32(place_low, count)),
+                                               _mm_and_si128(_mm_cmplt_epi32(advantage_high, zero),
+                                                             _mm_cmplt_epi32(place_high, count)));
+            beaten = _mm_movemask_epi8(below) != 0;
         }
         if (!beaten) {
             to.leaves[to.count++] = near.leaves[i];
+        }
+    }
+}
+
+void nearest_colour_grid::fill_cells(const uint8_t* pixels, uint64_t count) {
+    uint32_t last_key = UINT32_MAX;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* colour = pixels + i * 4;
+        const uint32_t key = cell_key(colour);
+        if (key != last_key) {
+            cell& c = cells_.get()[key];
+            if (c.stamp != stamp_) {
+                fill_cell(c, colour);
+            }
+            last_key = key;
         }
     }
 }
@@ -90,12 +176,24 @@ void nearest_colour_grid::fill_cell(cell& c, const uint8_t* colour) {
     leaf_list listed;
     narrow(cell_low, 8, b.list, listed);
     c.count = static_cast<uint32_t>(listed.count);
-    for (int i = 0; i < std::min(listed.count, max_listed); ++i) {
-        const int32_t* entry = leaf_colour_[listed.leaves[i]];
-        c.entries[i] = static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16) |
-                       uint32_t{leaf_index_[listed.leaves[i]]} << 24;
-    }
     c.stamp = stamp_;
+    uint32_t* entries = c.entries;
+    if (c.count > max_inline) {
+        // Whole groups of four, so the measuring loop never reads past the pool.
+        const uint32_t places = (c.count + 3) & ~3u;
+        if (c.count > max_listed || pool_size_ - pool_used_ < places) {
+            c.entries[0] = no_room;
+            return;
+        }
+        c.entries[0] = pool_used_;
+        entries = pool_.get() + pool_used_;
+        pool_used_ += places;
+    }
+    for (uint32_t i = 0; i < c.count; ++i) {
+        const int32_t* entry = leaf_colour_[listed.leaves[i]];
+        entries[i] = static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16) |
+                     uint32_t{leaf_index_[listed.leaves[i]]} << 24;
+    }
 }
 
 // The weighted distances from colour (red, green, blue, 0 in each 32-bit lane) to four
@@ -119,32 +217,63 @@ static __m128i four_distances(__m128i entries, __m128i colour) {
     return _mm_add_epi32(_mm_castps_si128(first), _mm_castps_si128(second));
 }
 
-// The leaf strictly nearest to colour among the listed ones; the tree decides a tie. All eight
-// places are measured; those beyond the list get a distance no entry has. Distances stay
-// below 2^24, so as floats they are exact, and SSE2 has a float minimum (none for 32-bit
-// integers).
-uint8_t nearest_colour_grid::nearest_listed(const colour_tree& tree, const cell& c,
-                                            const uint8_t* colour) {
+// The places of the nearest of `count` entries, measured four at a time in `groups` groups
+// (at most 16), as bits of a mask. Places beyond the list get a distance no entry has.
+// Distances stay below 2^24, so as floats they are exact, and SSE2 has a float minimum (none
+// for 32-bit integers).
+template <uint32_t max_groups>
+static uint64_t nearest_places(const uint32_t* entries, uint32_t groups, uint32_t count,
+                               const uint8_t* colour) {
     const __m128i probe = _mm_set1_epi32(colour[0] | colour[1] << 8 | colour[2] << 16);
     const __m128i unlisted = _mm_set1_epi32(1 << 24);
-    const __m128i count = _mm_set1_epi32(static_cast<int>(c.count));
-    __m128 distances[2];
-    for (int half = 0; half < 2; ++half) {
-        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.entries) + half);
-        const __m128i place = _mm_setr_epi32(4 * half, 4 * half + 1, 4 * half + 2, 4 * half + 3);
-        const __m128i listed = _mm_cmplt_epi32(place, count);
-        const __m128i distance = _mm_or_si128(_mm_and_si128(listed, four_distances(entries, probe)),
+    const __m128i listed_count = _mm_set1_epi32(static_cast<int>(count));
+    __m128 distances[max_groups];
+    __m128 least = _mm_castsi128_ps(_mm_set1_epi32(0x7F800000));  // +infinity
+    for (uint32_t g = 0; g < groups; ++g) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries) + g);
+        const int first = static_cast<int>(4 * g);
+        const __m128i place = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
+        const __m128i listed = _mm_cmplt_epi32(place, listed_count);
+        const __m128i distance = _mm_or_si128(_mm_and_si128(listed, four_distances(four, probe)),
                                               _mm_andnot_si128(listed, unlisted));
-        distances[half] = _mm_cvtepi32_ps(distance);
+        distances[g] = _mm_cvtepi32_ps(distance);
+        least = _mm_min_ps(least, distances[g]);
     }
-    __m128 least = _mm_min_ps(distances[0], distances[1]);
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
-    const unsigned nearest =
-        static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(distances[0], least)) |
-                              _mm_movemask_ps(_mm_cmpeq_ps(distances[1], least)) << 4);
-    if ((nearest & (nearest - 1)) != 0) {
-        return find_nearest(tree, colour);
+    uint64_t places = 0;
+    for (uint32_t g = 0; g < groups; ++g) {
+        places |=
+            uint64_t{static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(distances[g], least)))}
+            << (4 * g);
     }
-    return static_cast<uint8_t>(c.entries[std::countr_zero(nearest)] >> 24);
+    return places;
+}
+
+// One nearest entry is the answer; of several equally near, the one the tree's search reaches
+// first.
+static uint8_t index_of(const colour_tree& tree, const uint32_t* entries, uint64_t places,
+                        const uint8_t* colour) {
+    if ((places & (places - 1)) == 0) {
+        return static_cast<uint8_t>(entries[std::countr_zero(places)] >> 24);
+    }
+    uint8_t indices[64];
+    int count = 0;
+    for (; places != 0; places &= places - 1) {
+        indices[count++] = static_cast<uint8_t>(entries[std::countr_zero(places)] >> 24);
+    }
+    return first_reached(tree, colour, indices, count);
+}
+
+uint8_t nearest_colour_grid::nearest_inline(const colour_tree& tree, const cell& c,
+                                            const uint8_t* colour) {
+    return index_of(tree, c.entries,
+                    nearest_places<2>(c.entries, c.count <= 4 ? 1 : 2, c.count, colour), colour);
+}
+
+uint8_t nearest_colour_grid::nearest_pooled(const colour_tree& tree, const uint32_t* entries,
+                                            uint32_t count, const uint8_t* colour) {
+    return index_of(tree, entries,
+                    nearest_places<max_listed / 4>(entries, (count + 3) / 4, count, colour),
+                    colour);
 }

@@ -10,11 +10,15 @@
 //  - of those, a leaf goes when another one is strictly nearer to every colour of the box.
 // Every leaf at the least distance from any colour of the box is on the list. So when one
 // listed leaf is strictly nearest, it is find_nearest's answer; when several are equally
-// near, find_nearest's search order decides, and the tree is searched. A cell keeps lists of
-// up to eight leaves, measured four at a time; for a longer one the tree is searched too.
+// near, find_nearest's search order decides, and the tree is searched. A cell keeps a list of
+// up to eight leaves in itself, and a longer one, up to 64 (where the palette is dense), in a
+// pool shared by the frame's cells; the list is measured four leaves at a time. A list longer
+// than that, or one the full pool cannot take, leaves the cell to the tree search.
 #pragma once
 
 #include <cstdint>
+
+#include <xmmintrin.h>  // SSE, present on every x86-64
 
 #include "gif/colour_tree.h"
 #include "gif/gif_writer_cb.h"
@@ -22,31 +26,50 @@
 
 class nearest_colour_grid {
   public:
-    void obtain(GifWriterCb& sink) {
+    static constexpr uint32_t default_pool_entries = 65536;
+    // pool_entries: room for the long lists of one frame, in leaves.
+    void obtain(GifWriterCb& sink, uint32_t pool_entries = default_pool_entries) {
         cells_.obtain(sink, cell_count);
         blocks_.obtain(sink, block_count);
+        pool_.obtain(sink, pool_entries);
+        pool_size_ = pool_entries;
     }
     // Forgets every list; the tree's palette is the one to search from now on.
     void start_frame(const colour_tree& tree);
+    // Makes the list of the cell of each colour (red, green, blue, a spare byte) of `pixels`
+    // now, so that finding them later costs no list: work another thread may do ahead.
+    void fill_cells(const uint8_t* pixels, uint64_t count);
+    // Asks the memory for the cell of a colour to be looked up soon.
+    void prefetch(const uint8_t* colour) const {
+        _mm_prefetch(reinterpret_cast<const char*>(cells_.get() + cell_key(colour)), _MM_HINT_T0);
+    }
     uint8_t find(const colour_tree& tree, const uint8_t* colour) {
-        const uint32_t key = (colour[0] >> 3) << 10 | (colour[1] >> 3) << 5 | colour[2] >> 3;
-        cell& c = cells_.get()[key];
+        cell& c = cells_.get()[cell_key(colour)];
         if (c.stamp != stamp_) {
             fill_cell(c, colour);
         }
-        if (c.count > max_listed) {
-            return find_nearest(tree, colour);
+        if (c.count == 1) {
+            return static_cast<uint8_t>(c.entries[0] >> 24);  // the one nearest everywhere
         }
-        return nearest_listed(tree, c, colour);
+        if (c.count <= max_inline) {
+            return nearest_inline(tree, c, colour);
+        }
+        if (c.entries[0] != no_room) {
+            return nearest_pooled(tree, pool_.get() + c.entries[0], c.count, colour);
+        }
+        return find_nearest(tree, colour);
     }
 
   private:
     static constexpr uint32_t cell_count = 32 * 32 * 32;
     static constexpr uint32_t block_count = 8 * 8 * 8;
-    static constexpr int max_listed = 8;  // longer lists are not kept: the tree is searched
+    static constexpr uint32_t max_inline = 8;   // lists kept in the cell itself
+    static constexpr uint32_t max_listed = 64;  // longer lists are not kept: the tree is searched
+    static constexpr uint32_t no_room = UINT32_MAX;  // a long list the pool had no room for
     struct cell {
-        // The listed leaves: red | green << 8 | blue << 16 of the entry | palette index << 24.
-        uint32_t entries[max_listed];
+        // Up to eight listed leaves: red | green << 8 | blue << 16 of the entry | palette index
+        // << 24; for a longer list, [0] is where it starts in the pool (or no_room).
+        uint32_t entries[max_inline];
         uint32_t stamp;  // the frame whose list this is; another stamp: no list yet
         uint32_t count;
     };
@@ -59,12 +82,23 @@ class nearest_colour_grid {
         leaf_list list;
     };
 
+    // The cell of a colour: 5 bits of each channel.
+    static uint32_t cell_key(const uint8_t* colour) {
+        return (colour[0] >> 3) << 10 | (colour[1] >> 3) << 5 | colour[2] >> 3;
+    }
     void fill_cell(cell& c, const uint8_t* colour);
     void narrow(const int32_t* low, int32_t size, const leaf_list& from, leaf_list& to) const;
-    static uint8_t nearest_listed(const colour_tree& tree, const cell& c, const uint8_t* colour);
+    // The strictly nearest of the listed leaves, or the tree's answer when several are
+    // equally near: of a list in the cell, or of `count` entries in the pool.
+    static uint8_t nearest_inline(const colour_tree& tree, const cell& c, const uint8_t* colour);
+    static uint8_t nearest_pooled(const colour_tree& tree, const uint32_t* entries, uint32_t count,
+                                  const uint8_t* colour);
 
-    sink_block<cell> cells_;    // owned, zero-filled by the sink
-    sink_block<block> blocks_;  // owned, zero-filled by the sink
+    sink_block<cell> cells_;     // owned, zero-filled by the sink
+    sink_block<block> blocks_;   // owned, zero-filled by the sink
+    sink_block<uint32_t> pool_;  // owned: the long lists of this frame, as cell entries
+    uint32_t pool_size_ = 0;     // entries pool_ holds
+    uint32_t pool_used_ = 0;     // taken this frame
     uint32_t stamp_ = 0;
     leaf_list all_leaves_ = {};
     int32_t leaf_colour_[255][3] = {};  // red, green, blue of each leaf's entry

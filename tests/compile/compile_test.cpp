@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #ifndef _WIN32
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -149,9 +150,11 @@ TEST_F(compile_test, progress_counts_every_line_before_its_frame_is_encoded) {
         ASSERT_EQ(progress.calls[i].others.size(), 1u) << i;
         EXPECT_NE(progress.calls[i].others[0], "out.gif");
     }
+    // Nothing of a frame is written before its progress; earlier frames are written on
+    // another thread meanwhile, so the file only grows.
     EXPECT_EQ(progress.calls[0].other_bytes, header_bytes);
-    EXPECT_GT(progress.calls[1].other_bytes, header_bytes);
-    EXPECT_EQ(progress.calls[2].other_bytes, progress.calls[1].other_bytes);
+    EXPECT_GE(progress.calls[1].other_bytes, progress.calls[0].other_bytes);
+    EXPECT_GE(progress.calls[2].other_bytes, progress.calls[1].other_bytes);
     EXPECT_EQ(out().delays, (std::vector<uint16_t>{5, 5}));
     EXPECT_EQ(capture.names(), (std::set<std::string>{"frame-0000.bmp", "frame-0001.bmp",
                                                       "frame-0002.bmp", "index.txt", "out.gif"}));
@@ -415,6 +418,9 @@ TEST_F(compile_test, a_failed_write_fails_the_compilation_and_keeps_the_earlier_
 class address_space_limit {
   public:
     explicit address_space_limit(uint64_t headroom_bytes) {
+        // Memory the heap keeps mapped after earlier tests freed it would take allocations
+        // without a new mapping, past the limit: it goes back to the system first.
+        malloc_trim(0);
         getrlimit(RLIMIT_AS, &saved_);
         uint64_t mapped_pages = 0;
         std::ifstream("/proc/self/statm") >> mapped_pages;

@@ -56,16 +56,16 @@ std::vector<uint8_t> coded_stream(const std::vector<std::vector<uint8_t>>& top_d
                                   uint32_t depth) {
     const uint64_t height = top_down.size();
     const uint64_t width = top_down[0].size();
-    std::vector<uint8_t> image(width * height * 4, 0xAB);
+    std::vector<uint8_t> image(width * height);
     for (uint64_t y = 0; y < height; ++y) {
         for (uint64_t x = 0; x < width; ++x) {
-            image[((height - 1 - y) * width + x) * 4 + 3] = top_down[y][x];
+            image[(height - 1 - y) * width + x] = top_down[y][x];
         }
     }
     memory_sink sink;
     lzw_dictionary dictionary;
     dictionary.obtain(sink);
-    write_image_data(sink, dictionary, image.data(), width, height, depth);
+    write_image_data(sink, dictionary, image.data(), width, width, height, depth);
     return sink.bytes;
 }
 
@@ -165,21 +165,20 @@ TEST(lzw_coder, code_widths_grow_after_512_and_the_dictionary_restarts_after_409
 }
 
 TEST(lzw_coder, restarted_dictionaries_forget_old_strings) {
-    // The same frame coded 40 times through one dictionary (more starts than its stamps
-    // cover) comes out the same every time.
+    // The same frame coded 40 times through one dictionary comes out the same every time.
     const std::vector<std::vector<uint8_t>> rows = {{1, 2, 1, 2, 1, 2, 1, 2},
                                                     {2, 1, 2, 1, 1, 1, 1, 1}};
-    std::vector<uint8_t> image(8 * 2 * 4);
+    std::vector<uint8_t> image(8 * 2);
     for (size_t i = 0; i < 16; ++i) {
-        image[i * 4 + 3] = rows[1 - i / 8][i % 8];
+        image[i] = rows[1 - i / 8][i % 8];
     }
     memory_sink first;
     lzw_dictionary dictionary;
     dictionary.obtain(first);
-    write_image_data(first, dictionary, image.data(), 8, 2, 2);
+    write_image_data(first, dictionary, image.data(), 8, 8, 2, 2);
     for (int k = 0; k < 40; ++k) {
         memory_sink again;
-        write_image_data(again, dictionary, image.data(), 8, 2, 2);
+        write_image_data(again, dictionary, image.data(), 8, 8, 2, 2);
         ASSERT_EQ(again.bytes, first.bytes) << k;
     }
     EXPECT_EQ(first.bytes, coded_stream(rows, 2));

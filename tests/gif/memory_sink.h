@@ -23,6 +23,7 @@ class memory_sink final : public GifWriterCb {
     memory_sink& operator=(const memory_sink&) = delete;
 
     void write(const void* data, size_t count) override {
+        ++write_calls;
         if (!ok) {
             return;
         }
@@ -64,7 +65,8 @@ class memory_sink final : public GifWriterCb {
     }
 
     std::vector<uint8_t> bytes;
-    uint64_t written = 0;  // bytes taken, kept or not
+    uint64_t written = 0;      // bytes taken, kept or not
+    uint64_t write_calls = 0;  // calls of write, failed ones too
     bool ok = true;
     bool keep_bytes = true;
     uint64_t byte_limit = UINT64_MAX;

@@ -9,7 +9,9 @@
 #include "gif/frame_mapping.h"
 #include "gif/gif_encoder.h"
 #include "gif/nearest_colour.h"
+#include "gif/work_sharing.h"
 #include "tests/gif/memory_sink.h"
+#include "tests/gif/test_frames.h"
 
 namespace {
 
@@ -207,8 +209,16 @@ TEST(dithering, error_shares_truncate_towards_zero) {
     const share_case cases[] = {{-1, 1, 0},   {-15, 1, 0},         {-16, 1, -1}, {-17, 1, -1},
                                 {-17, 6, -6}, {17, 6, 6},          {-3, 3, 0},   {-6, 3, -1},
                                 {256, 4, 64}, {-130816, 6, -49056}};
+    const int32_t neighbour_of[7] = {-1, 3, -1, 1, 2, -1, 0};  // share of 1, 3, 4, 6 sixteenths
     for (const share_case& c : cases) {
-        EXPECT_EQ(error_share(c.error, c.sixteenths), c.share) << c.error << " " << c.sixteenths;
+        // The same error in each channel's lane, another in the spare lane.
+        const error_shares shares = share_error(_mm_setr_epi32(c.error, c.error, c.error, 99));
+        int32_t lanes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes),
+                         shares.sixteenths[neighbour_of[c.sixteenths]]);
+        for (int lane = 0; lane < 3; ++lane) {
+            EXPECT_EQ(lanes[lane], c.share) << c.error << " " << c.sixteenths << " lane " << lane;
+        }
     }
 }
 
@@ -226,18 +236,19 @@ TEST(dithering, exact_colours_stay_and_what_is_shown_passes_nothing_on) {
     encoder_fixture f(w, h);
     add_frame(f.encoder, first.data(), 1, 8, true);
     const uint8_t* shown = f.encoder.displayed.get();
+    const uint8_t* indices = f.encoder.indices.get();
     for (uint64_t i = 0; i < w * h; ++i) {  // a palette colour: no error, exact
         EXPECT_EQ(std::vector<uint8_t>(shown + i * 4, shown + i * 4 + 3), a) << i;
-        EXPECT_EQ(shown[i * 4 + 3], 1);
+        EXPECT_EQ(indices[i], 1);
     }
     // Depth 1: the one entry is the mean of a and b, far from a. Every a is already on screen:
     // transparent, and had it passed its error on, the next a would have moved.
     add_frame(f.encoder, second.data(), 1, 1, true);
     for (uint64_t i = 0; i < w * (h - 1); ++i) {
-        EXPECT_EQ(shown[i * 4 + 3], 0) << i;
+        EXPECT_EQ(indices[i], 0) << i;
         EXPECT_EQ(std::vector<uint8_t>(shown + i * 4, shown + i * 4 + 3), a) << i;
     }
-    EXPECT_EQ(shown[w * (h - 1) * 4 + 3], 1);
+    EXPECT_EQ(indices[w * (h - 1)], 1);
 }
 
 TEST(nearest_colour_grid, gives_the_tree_search_answer_for_every_colour_tried) {
@@ -287,29 +298,69 @@ TEST(nearest_colour_grid, gives_the_tree_search_answer_for_every_colour_tried) {
         ASSERT_TRUE(start_stream(encoder, sink, count, 1));
         colour_tree tree;
         build_palette(encoder, nullptr, c.pixels.data(), c.depth, tree);
-        nearest_colour_grid grid;
-        grid.obtain(sink);
-        grid.start_frame(tree);
-        int mismatches = 0;
-        auto check = [&](int r, int g, int b) {
-            const uint8_t colour[3] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g),
-                                       static_cast<uint8_t>(b)};
-            mismatches += grid.find(tree, colour) != find_nearest(tree, colour);
-        };
-        for (int r = 0; r < 40; ++r) {
-            for (int g = 0; g < 40; ++g) {
-                for (int b = 0; b < 40; ++b) {
-                    check(c.region_low[0] + r, c.region_low[1] + g, c.region_low[2] + b);
+        // A pool too small for more than a few long lists leaves the other cells to the tree.
+        for (const uint32_t pool_entries : {nearest_colour_grid::default_pool_entries, 40u}) {
+            nearest_colour_grid grid;
+            grid.obtain(sink, pool_entries);
+            grid.start_frame(tree);
+            int mismatches = 0;
+            auto check = [&](int r, int g, int b) {
+                const uint8_t colour[3] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                                           static_cast<uint8_t>(b)};
+                mismatches += grid.find(tree, colour) != find_nearest(tree, colour);
+            };
+            for (int r = 0; r < 40; ++r) {
+                for (int g = 0; g < 40; ++g) {
+                    for (int b = 0; b < 40; ++b) {
+                        check(c.region_low[0] + r, c.region_low[1] + g, c.region_low[2] + b);
+                    }
                 }
             }
-        }
-        for (int r = 0; r < 256; r += 5) {
-            for (int g = 2; g < 256; g += 5) {
-                for (int b = 4; b < 256; b += 5) {
-                    check(r, g, b);
+            for (int r = 0; r < 256; r += 5) {
+                for (int g = 2; g < 256; g += 5) {
+                    for (int b = 4; b < 256; b += 5) {
+                        check(r, g, b);
+                    }
                 }
             }
+            EXPECT_EQ(mismatches, 0) << c.name << ", pool of " << pool_entries;
         }
-        EXPECT_EQ(mismatches, 0) << c.name;
+    }
+}
+
+TEST(colour_tree, shared_splits_and_means_make_the_same_palette_in_any_order) {
+    // Large leaves are split ahead in batches when the work is shared; the jobs may run in any
+    // order. Last first here, against no sharing at all.
+    struct last_first final : work_sharing {
+        explicit last_first(nearest_colour_grid& g) : grid(g) {}
+        bool has_helpers() const override { return true; }
+        void share(uint32_t count, shared_job job, void* context, const colour_tree*) override {
+            jobs += count;
+            for (uint32_t k = count; k-- > 0;) {
+                job(context, k, grid);
+            }
+        }
+        nearest_colour_grid& grid;
+        uint32_t jobs = 0;
+    };
+    const uint32_t w = 400, h = 300;
+    const frame_pixels photo = photo_frame(w, h, 4);
+    for (uint32_t depth : {2u, 5u, 8u}) {
+        encoder_fixture plain(w, h), shared(w, h);
+        colour_tree alone, in_jobs;
+        build_palette(plain.encoder, nullptr, photo.data(), depth, alone);
+        last_first sharing(shared.encoder.nearest);
+        build_palette(shared.encoder.scratch.get(), w, 0, nullptr, photo.data(), depth,
+                      whole_frame(w, h), in_jobs, &sharing);
+        EXPECT_GT(sharing.jobs, 2u) << depth;  // split batches as well as the leaves' means
+        EXPECT_EQ(std::memcmp(alone.palette, in_jobs.palette, sizeof alone.palette), 0) << depth;
+        EXPECT_EQ(alone.heap_size, in_jobs.heap_size) << depth;
+        for (uint64_t position = 1; position <= alone.heap_size; ++position) {
+            const tree_node& a = alone.nodes[alone.heap[position].node];
+            const tree_node& b = in_jobs.nodes[in_jobs.heap[position].node];
+            EXPECT_EQ(a.begin, b.begin);
+            EXPECT_EQ(a.end, b.end);
+            EXPECT_EQ(a.palette_index, b.palette_index);
+        }
     }
 }

@@ -127,9 +127,10 @@ TEST(gif_stream, every_buffer_goes_back_to_the_sink) {
         const int after_start = sink.live_blocks;
         EXPECT_GT(after_start, 0);
         add_frame(encoder, frame.data(), 1, 8, true);
-        EXPECT_EQ(sink.live_blocks, after_start + 1);  // the error buffer, made once
+        // The error buffer and the index plane, made once.
+        EXPECT_EQ(sink.live_blocks, after_start + 2);
         add_frame(encoder, frame.data(), 1, 8, true);
-        EXPECT_EQ(sink.live_blocks, after_start + 1);
+        EXPECT_EQ(sink.live_blocks, after_start + 2);
     }  // not finished: still gives everything back
     EXPECT_EQ(sink.live_blocks, 0);
 }
@@ -163,4 +164,30 @@ TEST(gif_stream, after_a_failed_write_no_further_byte_reaches_the_sink) {
         EXPECT_EQ(sink.bytes, slice(whole.bytes, 0, sink.bytes.size())) << limit;
         EXPECT_EQ(sink.live_blocks, 0);
     }
+}
+
+TEST(gif_stream, bytes_reach_the_sink_once_a_frame_or_64_kib) {
+    // A file write costs a system call whatever its size: the header, each frame and the
+    // trailer go out in one write each, a frame longer than 64 KiB in 64 KiB pieces.
+    const uint32_t w = 400, h = 300;  // noise at depth 8: over 64 KiB a frame
+    memory_sink sink;
+    gif_encoder encoder;
+    ASSERT_TRUE(start_stream(encoder, sink, w, h));
+    EXPECT_EQ(sink.write_calls, 1u);
+    const frame_pixels small = screen_frame(w, h, 1);
+    for (const frame_pixels* frame : {&small, &small}) {
+        const uint64_t calls = sink.write_calls;
+        const uint64_t bytes = sink.written;
+        add_frame(encoder, frame->data(), 5, 8, false);
+        EXPECT_LT(sink.written - bytes, 65536u);
+        EXPECT_EQ(sink.write_calls - calls, 1u);
+    }
+    const uint64_t calls = sink.write_calls;
+    const uint64_t bytes = sink.written;
+    add_frame(encoder, photo_frame(w, h, 1).data(), 5, 8, false);
+    EXPECT_GT(sink.written - bytes, 65536u);
+    EXPECT_EQ(sink.write_calls - calls, (sink.written - bytes + 65535) / 65536);
+    finish_stream(encoder);
+    EXPECT_EQ(sink.write_calls - calls, (sink.written - bytes - 1 + 65535) / 65536 + 1);
+    EXPECT_TRUE(sink.ok);
 }

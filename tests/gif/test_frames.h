@@ -1,6 +1,7 @@
 // Frames for the encoder's tests and benchmarks: 4 bytes per pixel (red, green, blue, 0),
 // rows bottom-up as the encoder takes them. Every picture is asymmetric and has red next to
-// blue, so swapped channels and flipped rows show.
+// blue, so swapped channels and flipped rows show. The compilation's stored output
+// (tests/compile/known_output_test.cpp) is made from these pictures: changing one changes it.
 #pragma once
 
 #include <cstdint>
