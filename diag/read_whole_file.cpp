@@ -50,17 +50,3 @@ bool read_whole_file(const std::wstring& path, std::string& content, uint64_t si
     why.clear();
     return true;
 }
-
-bool read_whole_file(const std::wstring& path, std::string& content, uint64_t size_limit,
-                     logger* log) {
-    api_error failure;
-    if (read_whole_file(path, content, size_limit, &failure)) {
-        return true;
-    }
-    if (failure.operation == "CheckFileSize") {
-        (log != nullptr ? *log : shared_null_logger()).print(0, "%s\n", failure.details.c_str());
-    } else if (failure.operation != "CheckFileRead") {
-        api_error_logger(log).on_error(failure);
-    }
-    return false;
-}

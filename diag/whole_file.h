@@ -6,7 +6,6 @@
 #include <string>
 
 #include "diag/api_error.h"
-#include "diag/logger.h"
 
 // Reads the file at path into content. False when the file cannot be opened, its size cannot be
 // read, it is larger than size_limit bytes, or it cannot be read in full; content is then left
@@ -15,10 +14,6 @@
 // bytes") or "CheckFileRead" for one that ended before its size.
 bool read_whole_file(const std::wstring& path, std::string& content, uint64_t size_limit,
                      api_error* failure = nullptr);
-// The same read with the failure described to log: a failed call as its error record's text,
-// a file over the limit as the details of its record; a file that ended early says nothing.
-bool read_whole_file(const std::wstring& path, std::string& content, uint64_t size_limit,
-                     logger* log);
 
 // Writes text to path + ".tmp", flushes it, and only then moves it over path in one step.
 // False when any step fails; the temporary file is removed and the file at path, if any, stays

@@ -4,7 +4,6 @@
 
 #include "diag/file_handle.h"
 #include "diag/whole_file.h"
-#include "tests/support/lines.h"
 #include "tests/support/temp_folder.h"
 #include "text/text.h"
 
@@ -63,20 +62,4 @@ TEST(read_whole_file, a_missing_or_locked_file_fails_with_the_open_as_the_reason
     }
     std::string content;
     EXPECT_FALSE(read_whole_file(locked, content, 8192)) << "the same without a reason";
-}
-
-// The form that describes the failure to a logger: the failed call's record as text, a file
-// over the limit as its own line.
-TEST(read_whole_file, to_a_logger_prints_the_failed_call_or_the_size_line) {
-    temp_folder dir("rwf-logger");
-    const std::wstring over = dir.write("over.ini", bytes(10));
-    line_logger_ref ref;
-    std::string content = "old";
-    EXPECT_FALSE(read_whole_file(dir.path_of("missing.ini"), content, 8192, ref.log));
-    EXPECT_FALSE(read_whole_file(over, content, 9, ref.log));
-    EXPECT_EQ(content, "old");
-    ASSERT_EQ(ref.log->lines.size(), 2u);
-    EXPECT_EQ(ref.log->lines[0].rfind("0:CreateFile() failed with 2, ", 0), 0u)
-        << ref.log->lines[0];
-    EXPECT_EQ(ref.log->lines[1], "0:File [" + wide_to_utf8(over) + "] is too big, 10 bytes\n");
 }
