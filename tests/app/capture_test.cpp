@@ -16,7 +16,7 @@
 #include "gif/capture_format.h"
 #include "tests/app/recorder_fixture.h"
 #include "tests/compile/capture_fixture.h"
-#include "tests/compile/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/win/backdrop.h"
 #include "tests/win/moving_cursor.h"
 #include "text/text.h"

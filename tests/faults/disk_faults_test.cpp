@@ -14,9 +14,9 @@
 #include "gif/capture_format.h"
 #include "settings/settings.h"
 #include "tests/compile/capture_fixture.h"
-#include "tests/compile/run_program.h"
 #include "tests/faults/tiny_tmpfs.h"
 #include "tests/support/lines.h"
+#include "tests/support/run_program.h"
 #include "text/text.h"
 
 namespace {

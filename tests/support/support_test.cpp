@@ -1,11 +1,13 @@
 // The test support that every other test leans on: a folder of its own that goes with
-// everything in it, and a deadline that ends a hung test with a line saying what it waited for.
+// everything in it, a deadline that ends a hung test with a line saying what it waited for,
+// and another program run with a deadline of its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <future>
 
 #include "diag/file_handle.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/watchdog.h"
 #include "text/text.h"
@@ -54,4 +56,23 @@ TEST(watchdog, ends_the_program_naming_what_it_waited_for_and_only_when_late) {
         },
         testing::ExitedWithCode(1), "waited 1 s for the answer; none came");
     const watchdog in_time("nothing", std::chrono::seconds(1));
+}
+
+// Run only by the test below, as a program that hangs.
+TEST(run_program, DISABLED_hangs) {
+    std::promise<void>().get_future().wait();
+}
+
+TEST(run_program, ends_a_program_that_outlasts_its_limit_and_says_so) {
+    const temp_folder dir("run");
+    const std::wstring self = built_program("test_support_test");
+    const program_result hung = run_program(
+        self, {"--gtest_also_run_disabled_tests", "--gtest_filter=run_program.DISABLED_hangs"},
+        dir.folder(), 2);
+    EXPECT_EQ(hung.exit_code, -1);
+    EXPECT_TRUE(hung.err.ends_with(program_hang_line(2))) << hung.err;
+
+    const program_result ended = run_program(self, {"--gtest_list_tests"}, dir.folder(), 60);
+    EXPECT_EQ(ended.exit_code, 0) << ended.err;
+    EXPECT_NE(ended.out.find("DISABLED_hangs"), std::string::npos) << ended.out;
 }
