@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_capture.h"
+#include "bench/work_folder.h"
 #include "gif/frame_delays.h"
 #include "gif/frame_file.h"
 #include "text/text.h"
@@ -252,8 +253,9 @@ std::string command_for(const tool& t, const bench_capture& c, const fs::path& w
     return {};
 }
 
-void run_tool(benchmark::State& state, const bench_capture& c, const tool& t) {
-    const fs::path work = fs::temp_directory_path() / "rekko-compile-bench" / c.folder.filename();
+void run_tool(benchmark::State& state, const bench_capture& c, const tool& t,
+              const fs::path& run_folder) {
+    const fs::path work = run_folder / c.folder.filename();
     fs::create_directories(work);
     const fs::path out = work / "out.gif";
     const std::string command = command_for(t, c, work, out);
@@ -278,6 +280,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     static std::vector<bench_capture> captures(static_cast<size_t>(argc - 1));
+    const work_folder work_dir("compile-bench");
     for (int i = 1; i < argc; ++i) {
         bench_capture& c = captures[static_cast<size_t>(i - 1)];
         fs::path folder = fs::absolute(argv[i]).lexically_normal();
@@ -290,7 +293,8 @@ int main(int argc, char** argv) {
         }
         for (const tool& t : tools) {
             const std::string name = c.folder.filename().string() + "/" + t.name;
-            benchmark::RegisterBenchmark(name.c_str(), run_tool, std::cref(c), std::cref(t))
+            benchmark::RegisterBenchmark(name.c_str(), run_tool, std::cref(c), std::cref(t),
+                                         std::cref(work_dir.path()))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(1);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_capture.h"
+#include "bench/work_folder.h"
 #include "text/text.h"
 
 namespace {
@@ -168,8 +169,8 @@ int main(int argc, char** argv) {
             stderr);
         return 2;
     }
-    const fs::path work = fs::temp_directory_path() / "rekko-compile-speed";
-    fs::create_directories(work);
+    const work_folder work_dir("compile-speed");
+    const fs::path& work = work_dir.path();
     std::printf("%s, best of %d, %s\n\n", o.wine ? "under wine" : "native", o.rounds,
                 o.one_core ? "one core" : "all cores");
     std::printf(
