@@ -11,36 +11,23 @@
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
-WINE_ENV := WINEPREFIX=$(WINEPREFIX_DIR) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Runs a command in the Wine environment that the scripts take from tools/wine-env.sh.
+WINE_ENV := WINEPREFIX=$(WINEPREFIX_DIR) tools/with-wine-env.sh
 
 all: native windows
 
 deps:
 	@tools/install-deps.sh
 
-native: deps
-	cmake --preset native >/dev/null
-	cmake --build --preset native -j $(JOBS)
-
-native-asan: deps
-	cmake --preset native-asan >/dev/null
-	cmake --build --preset native-asan -j $(JOBS)
-
-windows: deps
-	cmake --preset windows >/dev/null
-	cmake --build --preset windows -j $(JOBS)
-
-# The programs only, with clang and lld, warnings as errors: the code stays portable.
-windows-clang: deps
-	cmake --preset windows-clang >/dev/null
-	cmake --build --preset windows-clang -j $(JOBS)
+# A target a preset of CMakePresets.json, configured and built (fuzz-build: the preset fuzz).
+# windows-clang builds the programs only, with clang and lld, warnings as errors, so that the
+# code stays portable.
+native native-asan windows windows-clang fuzz-build: deps
+	cmake --preset $(@:fuzz-build=fuzz) >/dev/null
+	cmake --build --preset $(@:fuzz-build=fuzz) -j $(JOBS)
 
 dist: windows
 	cmake --build --preset windows --target dist
-
-fuzz-build: deps
-	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
 
 # make fuzz FUZZ_SECONDS=600: every fuzz target for that long.
 FUZZ_SECONDS ?= 60
@@ -64,7 +51,13 @@ test-windows: windows windows-clang dist
 	    $(WINE_ENV) ctest --preset windows -j $(JOBS) && \
 	    $(WINE_ENV) ctest --preset windows-clang'
 
-test: test-native test-fuzz test-windows
+# The folders build on the layers below them only (HACKING.md), from the include lines and from
+# the object files of both builds.
+.PHONY: test-layers
+test-layers: native windows
+	tools/check-layers.py build/native build/windows
+
+test: test-layers test-native test-fuzz test-windows
 
 run: windows
 	tools/demo.sh build/windows/bin/uRekko.exe

@@ -5,12 +5,7 @@
 // border; from the countdown on it has no Minimize item.
 #include <windows.h>
 
-#include <string>
-#include <vector>
-
 #include "app/rekko.h"
-#include "fs/folder.h"
-#include "fs/path.h"
 #include "gif/capture_format.h"
 
 namespace {
@@ -47,7 +42,7 @@ void rekko::track_capture_rect() {
     capture_rect = area;
 }
 
-void rekko::start_capture(uint32_t mode) {
+void rekko::start_capture(recorder_state mode) {
     // A minimized window frames no area: nothing starts (a countdown that ended is over).
     if (IsIconic(handle)) {
         stop_capture(true);
@@ -96,10 +91,10 @@ void rekko::start_capture(uint32_t mode) {
     stop_requested = false;
     capture_failed = false;
 
-    if (mode == state_recording && !index_file.open(capture_folder + index_file_name)) {
+    if (mode == recorder_state::recording && !index_file.open(capture_folder + index_file_name)) {
         // Most likely another instance records into this folder: its files are not ours to
         // clean, so this start counts as no recording at all.
-        state = state_idle;
+        state = recorder_state::idle;
         stop_capture(true);
         show_error_message(text_index_refused);
         return;
@@ -118,7 +113,7 @@ void rekko::start_capture(uint32_t mode) {
 
 void rekko::stop_capture(bool discard) {
     // A save ends by itself (finish_save); nothing of the capture is left to stop.
-    if (state == state_saving) {
+    if (state == recorder_state::saving) {
         return;
     }
     stop_requested = true;
@@ -136,10 +131,10 @@ void rekko::stop_capture(bool discard) {
     }
     enable_minimize(handle, true);
 
-    if (state == state_recording) {
+    if (state == recorder_state::recording) {
         index_file.close();
         if (!discard) {
-            state = state_saving;
+            state = recorder_state::saving;
             if (start_save()) {
                 // Timer 16 shows the progress and collects the finished save.
                 SetTimer(handle, timer_capture, 10, nullptr);
@@ -155,39 +150,6 @@ void rekko::stop_capture(bool discard) {
         }
     }
     KillTimer(handle, timer_capture);
-    state = state_idle;
+    state = recorder_state::idle;
     update_status();
-}
-
-void rekko::cleanup_capture_folder() {
-    std::wstring buffer;
-    const std::wstring pattern = capture_folder + frame_file_pattern;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(with_long_prefix(pattern.c_str(), buffer), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    std::vector<std::wstring> frames;
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            frames.push_back(capture_folder + found.cFileName);
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-
-    // The index is held open without sharing by whichever instance records into this folder;
-    // while it is, the frames are that recording's and stay. Holding it here in turn keeps
-    // another instance from starting a recording until the clean-up is over.
-    const std::wstring index_path = capture_folder + index_file_name;
-    file_handle guard;
-    if (!guard.open(index_path, file_access::generic_read, file_access::share_none,
-                    file_access::open_always, file_access::attribute_normal)) {
-        return;
-    }
-    SendMessageW(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Cleaning up..."));
-    for (const std::wstring& frame : frames) {
-        delete_file(frame);
-    }
-    guard.close();
-    delete_file(index_path);
 }

@@ -61,7 +61,7 @@ void rekko::finish_save(bool interactive) {
     }
     gif_failed += L"\nThe frames are kept in " + capture_folder;
 
-    state = state_idle;
+    state = recorder_state::idle;
     update_status();
     ShutdownBlockReasonDestroy(handle);
     // Told once the recorder is Idle again, so no box stands in front of a capture.

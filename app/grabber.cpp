@@ -43,7 +43,7 @@ bool rekko::grab_until_stopped() {
         }
         const uint64_t ticks = ++tick_count;
         // Profiling grabs as fast as it can, up to 1000 grabs a second.
-        const uint64_t rate = state == state_recording ? settings.max_fps : 1000u;
+        const uint64_t rate = state == recorder_state::recording ? settings.max_fps : 1000u;
         // Each deadline comes from the start and the tick number, never from "now", so a slow
         // grab delays only the ticks up to the next one that is on time and nothing drifts.
         const uint64_t deadline_us = start_us + ticks * 1000000u / rate;
@@ -84,7 +84,7 @@ bool rekko::grab_frame() {
 
     // Whatever the copy does not reach (the screen's edge) stays a defined colour.
     if (width != capture_width || height != capture_height || !coverage.covers(area)) {
-        fill_all(target, RGB(1, 0, 0));
+        fill_all(target, painted_black);
     }
 
     cursor.read();
@@ -100,7 +100,7 @@ bool rekko::grab_frame() {
     const bool compared = grabbed_before;
     grabbed_before = true;
 
-    if (state != state_recording) {
+    if (state != recorder_state::recording) {
         return true;
     }
 
@@ -115,9 +115,12 @@ bool rekko::grab_frame() {
     }
     std::string& image = frame_images[slot];
     prepare_frame_image(image, view.bits.bmWidth, view.bits.bmHeight);
-    const int copied = GetDIBits(desktop.handle, target.bitmap, 0,
-                                 static_cast<UINT>(view.bits.bmHeight), image.data() + 54,
-                                 reinterpret_cast<BITMAPINFO*>(image.data() + 14), DIB_RGB_COLORS);
+    // The pixels follow the headers, which end with the info header that GetDIBits reads.
+    auto* info =
+        reinterpret_cast<BITMAPINFO*>(image.data() + bmp_header_bytes - sizeof(BITMAPINFOHEADER));
+    const int copied =
+        GetDIBits(desktop.handle, target.bitmap, 0, static_cast<UINT>(view.bits.bmHeight),
+                  image.data() + bmp_header_bytes, info, DIB_RGB_COLORS);
     desktop.release();
     // Pixels that were not read would be stored as a picture nobody saw.
     if (copied != view.bits.bmHeight) {

@@ -4,14 +4,13 @@
 
 #include <utility>
 
-#include "diag/require.h"
+#include "text/require.h"
 
 namespace {
 
-// Pure black is painted as red 1 (0x000001), which the eye cannot tell from it.
 COLORREF solid(uint32_t colour) {
     const COLORREF rgb = colour & 0xFFFFFFu;
-    return rgb == 0 ? 0x000001u : rgb;
+    return rgb == 0 ? painted_black : rgb;
 }
 
 void fill_opaque(HDC dc, const RECT& rect, uint32_t colour) {

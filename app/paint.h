@@ -14,8 +14,16 @@ struct paint_colour {
     bool set = false;
 };
 
-inline constexpr paint_colour colour_key_red{0xFF0000FFu, true};
-inline constexpr paint_colour frame_line_green{0xFF00FF00u, true};
+constexpr paint_colour opaque(COLORREF colour) {
+    return {0xFF000000u | colour, true};
+}
+
+// Pure red is the colour key: the client area, painted in it, is see-through and click-through.
+inline constexpr COLORREF colour_key = RGB(255, 0, 0);
+inline constexpr paint_colour colour_key_red = opaque(colour_key);
+inline constexpr paint_colour frame_line_green = opaque(RGB(0, 255, 0));
+// Black as the recorder paints it: red 1, which the eye cannot tell from pure black.
+inline constexpr COLORREF painted_black = RGB(1, 0, 0);
 
 void fill_rect(zel_hdc& target, const RECT& rect, paint_colour colour);
 // colour: a COLORREF without alpha bits.

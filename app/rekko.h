@@ -19,15 +19,9 @@
 #include "toolkit/zel_dc.h"
 #include "toolkit/zel_window.h"
 
-// Recorder states; a capture's mode is the state value 2 or 3. Saving follows a recording
-// while its GIF is compiled on a thread of its own.
-enum : uint32_t {
-    state_idle = 0,
-    state_countdown = 1,
-    state_recording = 2,
-    state_profiling = 3,
-    state_saving = 4,
-};
+// Recorder states; recording and profiling are also the two modes of a capture. Saving follows
+// a recording while its GIF is compiled on a thread of its own.
+enum class recorder_state : uint32_t { idle, countdown, recording, profiling, saving };
 
 // Command identifiers.
 enum : uint16_t {
@@ -64,7 +58,7 @@ class rekko : public zel_window {
     bool on_command(uint16_t id);
     void minimize_and_flash();
 
-    void start_capture(uint32_t mode);
+    void start_capture(recorder_state mode);
     void stop_capture(bool discard);
     void cleanup_capture_folder();
     // The GIF of the recording that stop_capture ended: compiled on the save job's thread,
@@ -116,7 +110,7 @@ class rekko : public zel_window {
     std::atomic<uint64_t> frames_written{0};
     uint64_t start_us = 0;
     uint64_t last_frame_us = 0;
-    uint32_t state = state_idle;
+    recorder_state state = recorder_state::idle;
     uint32_t countdown_end_ms = 0;
     std::atomic<bool> stop_requested{false};
     std::atomic<bool> capture_failed{false};

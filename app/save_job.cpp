@@ -1,6 +1,6 @@
 #include "app/save_job.h"
 
-#include "diag/require.h"
+#include "text/require.h"
 
 save_job::~save_job() {
     finish();

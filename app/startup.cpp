@@ -7,11 +7,12 @@
 #include <cwchar>
 #include <memory>
 
+#include "app/paint.h"
 #include "app/program_file.h"
 #include "app/rekko.h"
-#include "diag/require.h"
 #include "fs/folder.h"
 #include "fs/path.h"
+#include "text/require.h"
 
 namespace {
 
@@ -135,12 +136,12 @@ bool rekko::prepare_capture_folder() {
 bool rekko::create_recorder_window() {
     const rect32& r = settings.window_rect;
     RECT outer{r.left, r.top, r.right, r.bottom};
-    if (!create(&outer)) {
+    // Layered for the colour key; topmost so the frame stays above what it records.
+    if (!create(&outer, rekko_title, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                WS_EX_LAYERED | WS_EX_TOPMOST)) {
         return false;
     }
-    // Pure red is the colour key: the client area, painted in it, is see-through and
-    // click-through.
-    SetLayeredWindowAttributes(handle, RGB(255, 0, 0), 0, LWA_COLORKEY);
+    SetLayeredWindowAttributes(handle, colour_key, 0, LWA_COLORKEY);
 
     // Each icon at the size the system shows it (which grows with the display scaling), where
     // LoadIconW would scale the 32-pixel picture. Loaded once and kept for the life of the

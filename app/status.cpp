@@ -24,19 +24,19 @@ double grab_rate(uint64_t ticks, int64_t elapsed) {
 
 void rekko::update_status() {
     std::wstring text;
-    if (state == state_countdown) {
+    if (state == recorder_state::countdown) {
         text = format_wstring(L"Starting in %.1lf ...",
                               ms_until(countdown_end_ms, GetTickCount()) / 1000.0);
-    } else if (state == state_recording) {
+    } else if (state == recorder_state::recording) {
         const int64_t elapsed = elapsed_us(start_us);
         text = L"Recording...";
         text += format_wstring(L" %.1lf sec, ", elapsed / 1000.0 / 1000.0);
         text += format_wstring(L" %u frames, ", static_cast<uint32_t>(frames_written.load()));
         text += format_wstring(L" %.1lf fps", grab_rate(tick_count, elapsed));
-    } else if (state == state_profiling) {
+    } else if (state == recorder_state::profiling) {
         text = L"Profiling...";
         text += format_wstring(L" %.1lf fps", grab_rate(tick_count, elapsed_us(start_us)));
-    } else if (state == state_saving) {
+    } else if (state == recorder_state::saving) {
         text = format_wstring(L"Saving... %u / %u", save.frames_done(),
                               save.options().expected_frames);
     } else if (IsIconic(handle)) {

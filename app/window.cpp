@@ -30,20 +30,17 @@ uint32_t countdown_ms(uint32_t seconds) {
     return seconds > longest_ms / 1000 ? longest_ms : seconds * 1000;
 }
 
-bool same_rect(const rect32& a, const rect32& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 }  // namespace
 
 bool rekko::capturing() const {
-    return state == state_countdown || state == state_recording || state == state_profiling;
+    return state == recorder_state::countdown || state == recorder_state::recording ||
+           state == recorder_state::profiling;
 }
 
 // What was recorded up to the failure is kept: it becomes the GIF, and the failure is told
 // once the save is over. A capture that stored nothing has nothing to keep.
 void rekko::end_failed_capture() {
-    if (state == state_recording && frames_written > 0) {
+    if (state == recorder_state::recording && frames_written > 0) {
         tell_capture_failed = true;
         stop_capture(false);
         return;
@@ -93,15 +90,17 @@ bool rekko::on_message(msg_record& m) {
             if (m.wParam == timer_capture) {
                 // Only a running capture can have failed: the flag of an earlier failed
                 // capture must not cancel the countdown of the next one.
-                if ((state == state_recording || state == state_profiling) && capture_failed) {
+                if ((state == recorder_state::recording || state == recorder_state::profiling) &&
+                    capture_failed) {
                     end_failed_capture();
                 }
-                if (state == state_saving && save.done()) {
+                if (state == recorder_state::saving && save.done()) {
                     finish_save(true);
                 }
-                if (state == state_countdown && ms_until(countdown_end_ms, GetTickCount()) <= 0) {
+                if (state == recorder_state::countdown &&
+                    ms_until(countdown_end_ms, GetTickCount()) <= 0) {
                     KillTimer(handle, timer_capture);
-                    start_capture(state_recording);
+                    start_capture(recorder_state::recording);
                 }
             } else if (m.wParam == timer_show_size) {
                 KillTimer(handle, timer_show_size);
@@ -124,7 +123,7 @@ bool rekko::on_message(msg_record& m) {
         case WM_SIZE:
             // Minimized, the window frames no area: the countdown ends quietly rather than in
             // a capture of nothing.
-            if (m.wParam == SIZE_MINIMIZED && state == state_countdown) {
+            if (m.wParam == SIZE_MINIMIZED && state == recorder_state::countdown) {
                 stop_capture(true);
             }
             track_capture_rect();
@@ -151,7 +150,7 @@ bool rekko::on_message(msg_record& m) {
                     outer.bottom += border_while_capturing.bottom;
                 }
                 settings.window_rect = rect32{outer.left, outer.top, outer.right, outer.bottom};
-                if (!same_rect(before, settings.window_rect)) {
+                if (before != settings.window_rect) {
                     settings.save_settings();
                 }
             }
@@ -159,14 +158,14 @@ bool rekko::on_message(msg_record& m) {
         case WM_NCLBUTTONDBLCLK:
             if (capturing()) {
                 stop_capture(false);
-            } else if (state == state_idle) {
+            } else if (state == recorder_state::idle) {
                 on_command(command_record);
             }
             break;
         case WM_KEYDOWN:
             switch (m.wParam) {
                 case VK_ESCAPE:
-                    if (state == state_idle) {
+                    if (state == recorder_state::idle) {
                         minimize_and_flash();
                     } else if (capturing()) {
                         stop_capture(true);
@@ -176,8 +175,8 @@ bool rekko::on_message(msg_record& m) {
                     on_command(key_down(VK_CONTROL) ? command_record_now : command_record);
                     break;
                 case VK_F2:
-                    if (state == state_idle) {
-                        start_capture(state_profiling);
+                    if (state == recorder_state::idle) {
+                        start_capture(recorder_state::profiling);
                     } else if (capturing()) {
                         stop_capture(false);
                     }
@@ -203,7 +202,7 @@ bool rekko::on_message(msg_record& m) {
             }
             break;
         case WM_CLOSE:
-            if (state == state_saving) {
+            if (state == recorder_state::saving) {
                 close_after_save = true;
                 return true;
             }
@@ -211,7 +210,7 @@ bool rekko::on_message(msg_record& m) {
         case WM_QUERYENDSESSION:
             // Ending the session now would lose the GIF: Windows is asked to wait, and tells
             // the user why.
-            if (state == state_saving) {
+            if (state == recorder_state::saving) {
                 ShutdownBlockReasonCreate(handle, text_saving_blocks_shutdown);
                 m.result = FALSE;
                 return true;
@@ -220,17 +219,17 @@ bool rekko::on_message(msg_record& m) {
         case WM_ENDSESSION:
             // The session ends anyway: the process may be ended once this returns, so the
             // save is finished here, with nobody left to show the GIF or a message to.
-            if (m.wParam != FALSE && state == state_saving) {
+            if (m.wParam != FALSE && state == recorder_state::saving) {
                 close_after_save = false;
                 finish_save(false);
             }
             break;
         case WM_DESTROY:
-            if (state == state_saving) {
+            if (state == recorder_state::saving) {
                 // The window is going already; the GIF is made first.
                 close_after_save = false;
                 finish_save(true);
-            } else if (state != state_idle) {
+            } else if (state != recorder_state::idle) {
                 stop_capture(true);
             }
             settings.save_settings();
@@ -244,30 +243,31 @@ bool rekko::on_message(msg_record& m) {
 bool rekko::on_command(uint16_t id) {
     switch (id) {
         case command_record:
-            if (state == state_saving) {
+            if (state == recorder_state::saving) {
                 return true;
             }
-            if (state != state_idle) {
+            if (state != recorder_state::idle) {
                 stop_capture(false);
             } else if (settings.countdown != 0) {
-                state = state_countdown;
+                state = recorder_state::countdown;
                 countdown_end_ms = GetTickCount() + countdown_ms(settings.countdown);
                 // Minimized at the countdown's end, the window would frame nothing.
                 enable_minimize(handle, false);
                 SetTimer(handle, timer_capture, 10, nullptr);
             } else {
-                start_capture(state_recording);
+                start_capture(recorder_state::recording);
             }
             return true;
         case command_record_now:
         case command_profile:
-            if (state == state_saving) {
+            if (state == recorder_state::saving) {
                 return true;
             }
-            if (state != state_idle) {
+            if (state != recorder_state::idle) {
                 stop_capture(false);
             } else {
-                start_capture(id == command_profile ? state_profiling : state_recording);
+                start_capture(id == command_profile ? recorder_state::profiling
+                                                    : recorder_state::recording);
             }
             return true;
         case command_about:
@@ -307,7 +307,7 @@ void rekko::move_or_size_by_keys() {
     const bool sizing = key_down(VK_CONTROL);
     // Every frame file of a capture has the size the capture started with, so the frame keeps
     // that size until the capture ends. Before it starts (a countdown) it can still change.
-    if (sizing && (state == state_recording || state == state_profiling)) {
+    if (sizing && (state == recorder_state::recording || state == recorder_state::profiling)) {
         return;
     }
     RECT outer{};

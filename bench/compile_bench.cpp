@@ -19,55 +19,22 @@
 #include <string>
 #include <vector>
 
-#include "diag/file_handle.h"
-#include "gif/capture_format.h"
+#include "bench/bench_capture.h"
+#include "bench/work_folder.h"
 #include "gif/frame_delays.h"
 #include "gif/frame_file.h"
-#include "settings/ini_file.h"
 #include "text/text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct source_frame {
-    std::string name;
-    uint64_t start_us = 0;
-    uint64_t duration_us = 0;
-};
-
-struct capture {
-    fs::path folder;
-    int32_t width = 0, height = 0;
-    std::vector<source_frame> frames;
-};
-
 std::wstring wide(const fs::path& path) {
     return utf8_to_wide(path.string());
 }
 
-bool load_capture(const fs::path& folder, capture& out) {
-    std::string text;
-    if (!read_whole_file(wide(folder / "index.txt"), text, 8388608)) {
-        return false;
-    }
-    out.folder = folder;
-    index_reader lines(text);
-    index_line line;
-    uint64_t at_us = 0;
-    while (lines.next(line)) {
-        out.frames.push_back({line.name, at_us, line.duration_us});
-        at_us += line.duration_us;
-    }
-    frame_file first;
-    std::string header;
-    return !out.frames.empty() && first.open(wide(folder / out.frames[0].name), nullptr) &&
-           first.read_header(header, nullptr) &&
-           frame_size_from_header(header, out.width, out.height);
-}
-
 // A source frame as 0xRRGGBB per pixel, the top row first.
-std::vector<uint32_t> source_pixels(const capture& c, const source_frame& f) {
+std::vector<uint32_t> source_pixels(const bench_capture& c, const source_frame& f) {
     std::vector<uint8_t> bgrx(static_cast<size_t>(c.width) * c.height * 4);
     frame_file file;
     if (!file.open(wide(c.folder / f.name), nullptr) ||
@@ -106,7 +73,7 @@ struct gif_result {
 
 // Plays the GIF as a viewer does (transparency and the three disposal methods) and compares
 // every source frame with the screen shown at the middle of its time.
-gif_result measure(const capture& c, const fs::path& gif_path) {
+gif_result measure(const bench_capture& c, const fs::path& gif_path) {
     gif_result result;
     int error = 0;
     GifFileType* gif = DGifOpenFileName(gif_path.c_str(), &error);
@@ -189,7 +156,7 @@ void write_text(const fs::path& path, const std::string& text) {
 // The concat list that gives ffmpeg every frame with its own duration, or with
 // rekko_gif_frames only the frames rekko-gif writes, with its delays: a frame shorter than 2
 // hundredths, which browsers would show for 10, gives its time to the next.
-std::string ffmpeg_list(const capture& c, const fs::path& work, bool rekko_gif_frames) {
+std::string ffmpeg_list(const bench_capture& c, const fs::path& work, bool rekko_gif_frames) {
     const fs::path list = work / "frames.ffconcat";
     std::string text = "ffconcat version 1.0\n";
     frame_delays delays;
@@ -225,7 +192,7 @@ std::string imagemagick_policy(const fs::path& work) {
 
 // ImageMagick takes a delay before each frame; they come from the same running total (without
 // leaving short frames out).
-std::string imagemagick_frames(const capture& c) {
+std::string imagemagick_frames(const bench_capture& c) {
     std::string args;
     uint64_t total_us = 0, carry_us = 0;
     for (const source_frame& f : c.frames) {
@@ -267,7 +234,7 @@ const tool tools[] = {
 };
 
 // The shell command by which the tool compiles the capture into out.
-std::string command_for(const tool& t, const capture& c, const fs::path& work,
+std::string command_for(const tool& t, const bench_capture& c, const fs::path& work,
                         const fs::path& out) {
     switch (t.kind) {
         case program::rekko_gif:
@@ -286,8 +253,9 @@ std::string command_for(const tool& t, const capture& c, const fs::path& work,
     return {};
 }
 
-void run_tool(benchmark::State& state, const capture& c, const tool& t) {
-    const fs::path work = fs::temp_directory_path() / "rekko-compile-bench" / c.folder.filename();
+void run_tool(benchmark::State& state, const bench_capture& c, const tool& t,
+              const fs::path& run_folder) {
+    const fs::path work = run_folder / c.folder.filename();
     fs::create_directories(work);
     const fs::path out = work / "out.gif";
     const std::string command = command_for(t, c, work, out);
@@ -311,20 +279,22 @@ int main(int argc, char** argv) {
         std::fputs("usage: compile_bench [benchmark flags] FOLDER...\n", stderr);
         return 2;
     }
-    static std::vector<capture> captures(static_cast<size_t>(argc - 1));
+    static std::vector<bench_capture> captures(static_cast<size_t>(argc - 1));
+    const work_folder work_dir("compile-bench");
     for (int i = 1; i < argc; ++i) {
-        capture& c = captures[static_cast<size_t>(i - 1)];
+        bench_capture& c = captures[static_cast<size_t>(i - 1)];
         fs::path folder = fs::absolute(argv[i]).lexically_normal();
         if (!folder.has_filename()) {
             folder = folder.parent_path();  // the name of "capture/" is "capture"
         }
-        if (!load_capture(folder, c)) {
+        if (!load_bench_capture(folder, c)) {
             std::fprintf(stderr, "compile_bench: %s is no capture folder\n", argv[i]);
             return 1;
         }
         for (const tool& t : tools) {
             const std::string name = c.folder.filename().string() + "/" + t.name;
-            benchmark::RegisterBenchmark(name.c_str(), run_tool, std::cref(c), std::cref(t))
+            benchmark::RegisterBenchmark(name.c_str(), run_tool, std::cref(c), std::cref(t),
+                                         std::cref(work_dir.path()))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(1);

@@ -28,10 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "diag/file_handle.h"
-#include "gif/capture_format.h"
-#include "gif/frame_file.h"
-#include "settings/ini_file.h"
+#include "bench/bench_capture.h"
+#include "bench/work_folder.h"
 #include "text/text.h"
 
 namespace {
@@ -47,12 +45,6 @@ struct options {
     std::vector<fs::path> folders;
 };
 
-struct recording {
-    fs::path folder;
-    int32_t width = 0, height = 0;
-    uint64_t frames = 0;
-};
-
 struct run_result {
     bool ok = false;
     double seconds = 0;
@@ -66,26 +58,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
         parts.push_back(part);
     }
     return parts;
-}
-
-bool load_recording(const fs::path& folder, recording& out) {
-    std::string text;
-    if (!read_whole_file(utf8_to_wide((folder / "index.txt").string()), text, 8388608)) {
-        return false;
-    }
-    out.folder = folder;
-    index_reader lines(text);
-    index_line line, first;
-    while (lines.next(line)) {
-        if (out.frames++ == 0) {
-            first = line;
-        }
-    }
-    frame_file file;
-    std::string header;
-    return out.frames > 0 && file.open(utf8_to_wide((folder / first.name).string()), nullptr) &&
-           file.read_header(header, nullptr) &&
-           frame_size_from_header(header, out.width, out.height);
 }
 
 // A path as the program sees it: under wine, on the Z: drive that maps the root.
@@ -111,7 +83,7 @@ std::vector<std::string> mode_arguments(const std::string& mode) {
 
 // Runs the program to completion; standard error (the progress line) goes nowhere.
 run_result run(const options& o, const std::string& program, const std::string& mode,
-               const recording& r, const fs::path& out) {
+               const bench_capture& r, const fs::path& out) {
     std::vector<std::string> words;
     if (o.wine) {
         words.push_back("wine");
@@ -197,8 +169,8 @@ int main(int argc, char** argv) {
             stderr);
         return 2;
     }
-    const fs::path work = fs::temp_directory_path() / "rekko-compile-speed";
-    fs::create_directories(work);
+    const work_folder work_dir("compile-speed");
+    const fs::path& work = work_dir.path();
     std::printf("%s, best of %d, %s\n\n", o.wine ? "under wine" : "native", o.rounds,
                 o.one_core ? "one core" : "all cores");
     std::printf(
@@ -207,12 +179,13 @@ int main(int argc, char** argv) {
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     bool all_same = true;
     for (const fs::path& folder : o.folders) {
-        recording r;
-        if (!load_recording(folder, r)) {
+        bench_capture r;
+        if (!load_bench_capture(folder, r)) {
             std::fprintf(stderr, "compile_speed: %s is no capture folder\n", folder.c_str());
             return 1;
         }
-        const double megapixels = static_cast<double>(r.width) * r.height * r.frames / 1e6;
+        const double megapixels =
+            static_cast<double>(r.width) * r.height * static_cast<double>(r.frames.size()) / 1e6;
         for (const std::string& mode : o.modes) {
             const fs::path baseline_out = work / "baseline.gif";
             const fs::path current_out = work / "new.gif";
@@ -235,7 +208,7 @@ int main(int argc, char** argv) {
                 "| %s | %dx%d | %llu | %s | %.2f | %.2f | %.2f | %.1f | %.1f | %.0f | %.0f | %s "
                 "|\n",
                 folder.filename().c_str(), r.width, r.height,
-                static_cast<unsigned long long>(r.frames), mode.c_str(), best[0].seconds,
+                static_cast<unsigned long long>(r.frames.size()), mode.c_str(), best[0].seconds,
                 best[1].seconds, best[1].seconds / best[0].seconds, megapixels / best[0].seconds,
                 megapixels / best[1].seconds, best[0].peak_mb, best[1].peak_mb,
                 !ok    ? "FAILED"

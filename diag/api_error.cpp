@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "diag/require.h"
+#include "text/require.h"
 #include "text/text.h"
 
 void api_error::vset(const char* operation_name, uint32_t error_code, const char* format,

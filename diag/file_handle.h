@@ -55,6 +55,12 @@ class file_handle {
     api_error last_error;
 
   private:
+    // The platform's part of write: as much of count as the system takes, in done; false
+    // (reported) only when it took nothing.
+    bool write_some(const void* buffer, uint32_t count, uint32_t& done);
+    // The platform's part of set_size, at a position already moved to size.
+    bool end_here(uint64_t size);
+
     // Win32: a HANDLE; POSIX: a descriptor. -1 (INVALID_HANDLE_VALUE) while closed.
     intptr_t handle_ = -1;
 };

@@ -14,7 +14,7 @@
 #include <cerrno>
 
 #include "diag/file_handle.h"
-#include "diag/require.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {
@@ -141,9 +141,8 @@ bool file_handle::read(void* buffer, uint32_t count) {
     return done == count;
 }
 
-bool file_handle::write(const void* buffer, uint32_t count) {
-    REQUIRE(is_open());
-    uint32_t done = 0;
+bool file_handle::write_some(const void* buffer, uint32_t count, uint32_t& done) {
+    done = 0;
     while (done < count) {
         const ssize_t n = ::write(static_cast<int>(handle_),
                                   static_cast<const char*>(buffer) + done, count - done);
@@ -160,11 +159,6 @@ bool file_handle::write(const void* buffer, uint32_t count) {
         }
         done += static_cast<uint32_t>(n);
     }
-    if (done != count) {
-        report("CheckFileWrite", no_system_code, "%lu", count);
-        return false;
-    }
-    position += count;
     return true;
 }
 
@@ -180,10 +174,7 @@ bool file_handle::seek(int64_t distance, uint32_t move_method) {
     return true;
 }
 
-bool file_handle::set_size(uint64_t size) {
-    if (!seek(static_cast<int64_t>(size), file_access::from_begin)) {
-        return false;
-    }
+bool file_handle::end_here(uint64_t size) {
     if (ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) != 0) {
         report("SetEndOfFile", static_cast<uint32_t>(errno), "%I64u", size);
         return false;

@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include "diag/file_handle.h"
-#include "diag/require.h"
 #include "fs/path.h"
+#include "text/require.h"
 #include "text/text.h"
 
 static_assert(file_access::generic_read == GENERIC_READ);
@@ -74,19 +74,14 @@ bool file_handle::read(void* buffer, uint32_t count) {
     return done == count;
 }
 
-bool file_handle::write(const void* buffer, uint32_t count) {
-    REQUIRE(is_open());
-    DWORD done = 0;
-    if (!WriteFile(as_handle(handle_), buffer, count, &done, nullptr)) {
+bool file_handle::write_some(const void* buffer, uint32_t count, uint32_t& done) {
+    DWORD written = 0;
+    const bool ok = WriteFile(as_handle(handle_), buffer, count, &written, nullptr);
+    done = written;
+    if (!ok) {
         report("WriteFile", GetLastError(), "%lu", count);
-        return false;
     }
-    if (done != count) {
-        report("CheckFileWrite", no_system_code, "%lu", count);
-        return false;
-    }
-    position += count;
-    return true;
+    return ok;
 }
 
 bool file_handle::seek(int64_t distance, uint32_t move_method) {
@@ -102,10 +97,7 @@ bool file_handle::seek(int64_t distance, uint32_t move_method) {
     return true;
 }
 
-bool file_handle::set_size(uint64_t size) {
-    if (!seek(static_cast<int64_t>(size), file_access::from_begin)) {
-        return false;
-    }
+bool file_handle::end_here(uint64_t size) {
     if (!SetEndOfFile(as_handle(handle_))) {
         report("SetEndOfFile", GetLastError(), "%I64u", size);
         return false;

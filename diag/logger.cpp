@@ -1,6 +1,6 @@
 #include "diag/logger.h"
 
-#include "diag/require.h"
+#include "text/require.h"
 
 ref_counted::~ref_counted() {
     REQUIRE(count_.load() == 0);

@@ -23,7 +23,7 @@ class ref_counted {
 class logger : public ref_counted {
   public:
     virtual void print(int32_t level, const char* format, ...) = 0;
-    // Not called anywhere in the program; kept so the interface keeps its shape.
+    // Hands on what a logger that buffers its lines holds back.
     virtual void flush() = 0;
 };
 

@@ -8,8 +8,8 @@
 // create_folder writes every level. Here every name loses them all: a name that ends in a dot
 // or a space, once made behind the prefix, is one that Explorer and most programs can neither
 // open nor delete.
-#include "diag/require.h"
 #include "fs/path.h"
+#include "text/require.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "diag/require.h"
+#include "text/require.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "diag/require.h"
 #include "fs/path.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {

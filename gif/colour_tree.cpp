@@ -5,10 +5,10 @@
 
 #include <emmintrin.h>  // SSE2, present on every x86-64
 
-#include "diag/require.h"
 #include "gif/gif_encoder.h"
 #include "gif/pixel_word.h"
 #include "gif/work_sharing.h"
+#include "text/require.h"
 
 // Moves the entry up from the new last position while its parent's score is smaller (an
 // equal parent stops it).

@@ -29,13 +29,13 @@
 
 #include <emmintrin.h>  // SSE2, present on every x86-64
 
-#include "diag/require.h"
 #include "gif/colour_tree.h"
 #include "gif/encoded_frame.h"
 #include "gif/frame_mapping.h"
 #include "gif/gif_blocks.h"
 #include "gif/lzw_coder.h"
 #include "gif/pixel_word.h"
+#include "text/require.h"
 
 namespace {
 

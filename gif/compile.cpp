@@ -1,12 +1,8 @@
 #include "gif/compile.h"
 
-#include <cstdarg>
-#include <cstring>
 #include <new>
 
-#include "diag/file_handle.h"
-#include "diag/logger.h"
-#include "diag/require.h"
+#include "diag/whole_file.h"
 #include "gif/capture_format.h"
 #include "gif/compact_encoder.h"
 #include "gif/failure_reason.h"
@@ -14,49 +10,36 @@
 #include "gif/gif_encoder.h"
 #include "gif/gif_file_writer.h"
 #include "gif/staged_file.h"
-#include "settings/ini_file.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {
 
 constexpr int64_t max_side_px = 65535;  // the GIF screen and image sizes are 16-bit fields
 
-// Keeps the last line printed to it, so a failed whole-file read can say why. Lives on the
-// stack for one call; its own reference is never released.
-class last_line_logger final : public logger {
-  public:
-    ~last_line_logger() override { count_.store(0); }
-    void print(int32_t, const char* format, ...) override {
-        va_list args;
-        va_start(args, format);
-        line = vformat_string(format, args);
-        va_end(args);
-        while (!line.empty() && is_whitespace(line.back())) {
-            line.pop_back();
-        }
+// Why the index cannot be read, in the words used for a frame file where they apply.
+std::string read_failure(const api_error& failure) {
+    if (failure.operation == "CreateFile") {
+        return open_failure(failure);
     }
-    void flush() override {}
-
-    std::string line;
-};
+    if (failure.operation == "CheckFileSize") {
+        return failure.details;  // "File [path] is too big, N bytes"
+    }
+    if (failure.operation == "CheckFileRead") {
+        return "cannot be read";
+    }
+    return failure.to_text();
+}
 
 }  // namespace
 
 bool read_capture_index(const std::wstring& folder, std::string& text, std::string* reason) {
     const std::wstring path = folder + index_file_name;
-    last_line_logger log;
-    if (read_whole_file(path, text, index_size_limit, &log)) {
+    api_error failure;
+    if (read_whole_file(path, text, index_size_limit, &failure)) {
         return true;
     }
-    // The whole-file read tells why only as text; a missing index, the common case, is named
-    // in plain words from a second try at opening it.
-    file_handle probe;
-    if (!probe.open(path, file_access::generic_read, file_access::share_read,
-                    file_access::open_existing, 0)) {
-        set_reason(reason, path, open_failure(probe.last_error));
-    } else {
-        set_reason(reason, path, log.line.empty() ? "cannot be read" : log.line);
-    }
+    set_reason(reason, path, read_failure(failure));
     return false;
 }
 

@@ -10,7 +10,6 @@
 #include <system_error>
 #include <thread>
 
-#include "diag/require.h"
 #include "gif/bgrx_pixels.h"
 #include "gif/capture_format.h"
 #include "gif/compact_encoder.h"
@@ -23,6 +22,7 @@
 #include "gif/nearest_colour.h"
 #include "gif/processors.h"
 #include "gif/sink_block.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {

@@ -17,16 +17,15 @@
 // too reads and plans while it waits for its next frame, and writes while it waits for a plane.
 // A worker writing a frame takes up shared jobs between sub-blocks.
 //
-// Between the steps are fixed rings, in the manner of a multithreaded compressor's jobs: two
-// frame slots (the frame being encoded and one read ahead; a third for the compact stream,
-// whose frames are compared with the one before) and three index planes (the frame being encoded,
-// the one the compact stream holds back, one being written); a step that finds its ring full waits,
-// or helps empty it. Every slot, plane and nearest-colour grid comes from the sink on the caller's
-// thread before the threads start, so the memory is fixed whatever the number of frames, and
-// running out of it is the caller's failure. The workers take nothing from the heap (opening a
-// file, which makes path strings, is the caller's thread's); should one still fail with an
-// exception (recording why a read or a write failed takes memory), the caller's thread throws it
-// again.
+// Between the steps are fixed rings: two frame slots (the frame being encoded and one read ahead; a
+// third for the compact stream, whose frames are compared with the one before) and three index
+// planes (the frame being encoded, the one the compact stream holds back, one being written); a
+// step that finds its ring full waits, or helps empty it. Every slot, plane and nearest-colour grid
+// comes from the sink on the caller's thread before the threads start, so the memory is fixed
+// whatever the number of frames, and running out of it is the caller's failure. The workers take
+// nothing from the heap (opening a file, which makes path strings, is the caller's thread's);
+// should one still fail with an exception (recording why a read or a write failed takes memory),
+// the caller's thread throws it again.
 #pragma once
 
 #include <string>

@@ -24,13 +24,13 @@
 
 #include <cstring>
 
-#include "diag/require.h"
 #include "gif/colour_tree.h"
 #include "gif/encoded_frame.h"
 #include "gif/frame_mapping.h"
 #include "gif/gif_blocks.h"
 #include "gif/gif_encoder.h"
 #include "gif/lzw_coder.h"
+#include "text/require.h"
 
 bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint64_t height) {
     REQUIRE(encoder.sink == nullptr);

@@ -12,14 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 
-class GifWriterCb {  // the encoder's output and working memory
+class GifWriterCb {
   public:
-    virtual void write(const void* bytes, size_t count) = 0;  // slot 0
-    virtual void* allocate(size_t bytes) = 0;                 // slot 1: zero-filled
-    virtual void deallocate(void* block) = 0;                 // slot 2
+    virtual void write(const void* bytes, size_t count) = 0;
+    virtual void* allocate(size_t bytes) = 0;
+    virtual void deallocate(void* block) = 0;
 
   protected:
-    ~GifWriterCb() = default;
+    ~GifWriterCb() = default;  // the encoder borrows its sink and never deletes it
 };
 
 // One byte: most fields of the stream go out one write call each.

@@ -1,7 +1,7 @@
 #include "gif/index_writer.h"
 
-#include "diag/require.h"
 #include "gif/capture_format.h"
+#include "text/require.h"
 
 bool index_writer::open(const std::wstring& path) {
     complete_bytes_ = 0;

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "diag/require.h"
 #include "gif/gif_writer_cb.h"
+#include "text/require.h"
 
 template <typename T>
 class sink_block {

@@ -1,8 +1,8 @@
 #include "gif/staged_file.h"
 
-#include "diag/require.h"
+#include "diag/replace_file.h"
 #include "gif/failure_reason.h"
-#include "settings/replace_file.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // ini_common: booleans, integers and byte strings. Numbers are read with the C library's scanf
 // conversions, so a value is accepted exactly when scanf would accept it, and only when the
 // conversion consumed the whole text.
-#include "diag/require.h"
 #include "settings/ini_item.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {
@@ -27,20 +27,23 @@ bool starts_with_hex_prefix(const std::string& text) {
 
 }  // namespace
 
-ini_common::ini_common(void* variable, uint32_t type, uint32_t form)
+ini_common::ini_common(void* variable, ini_value type, ini_form form)
     : ini_item(variable), value_type_(type), number_form_(form) {
     REQUIRE(form <= ini_form::prefixed_hex);
 }
 
-ini_common::ini_common(bool* variable) : ini_common(variable, ini_value::boolean, 0) {}
-ini_common::ini_common(int32_t* variable) : ini_common(variable, ini_value::int32, 0) {}
-ini_common::ini_common(uint16_t* variable, uint32_t form)
+ini_common::ini_common(bool* variable)
+    : ini_common(variable, ini_value::boolean, ini_form::automatic) {}
+ini_common::ini_common(int32_t* variable)
+    : ini_common(variable, ini_value::int32, ini_form::automatic) {}
+ini_common::ini_common(uint16_t* variable, ini_form form)
     : ini_common(variable, ini_value::uint16, form) {}
-ini_common::ini_common(uint32_t* variable, uint32_t form)
+ini_common::ini_common(uint32_t* variable, ini_form form)
     : ini_common(variable, ini_value::uint32, form) {}
-ini_common::ini_common(uint64_t* variable, uint32_t form)
+ini_common::ini_common(uint64_t* variable, ini_form form)
     : ini_common(variable, ini_value::uint64, form) {}
-ini_common::ini_common(std::string* variable) : ini_common(variable, ini_value::string, 0) {}
+ini_common::ini_common(std::string* variable)
+    : ini_common(variable, ini_value::string, ini_form::automatic) {}
 
 bool ini_common::parse(std::string& text) {
     if (value_type_ == ini_value::string) {

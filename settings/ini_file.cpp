@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "diag/require.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {

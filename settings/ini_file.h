@@ -13,14 +13,12 @@
 // ends at its first NUL or line feed, which no line could carry.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "diag/logger.h"
 #include "settings/ini_item.h"
 
 class ini_file {
@@ -43,10 +41,3 @@ class ini_file {
     std::vector<std::pair<std::string, std::unique_ptr<ini_item>>> order_;  // owns the items
     std::string line_break_ = "\r\n";
 };
-
-// Reads the file at path into content in one piece. False when the file cannot be opened, its
-// size cannot be read, it is larger than size_limit bytes, or it cannot be read in full; content
-// is then left as it was. Platform failures go to an api_error_logger over log (the shared null
-// logger when none is given), and so does the message about a file that is too big.
-bool read_whole_file(const std::wstring& path, std::string& content, uint64_t size_limit,
-                     logger* log = nullptr);

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "diag/require.h"
+#include "text/require.h"
 
 ini_item::ini_item(void* variable) : variable_(variable) {
     REQUIRE(variable != nullptr);

@@ -18,6 +18,8 @@
 
 struct rect32 {
     int32_t left, top, right, bottom;
+
+    bool operator==(const rect32&) const = default;
 };
 
 class ini_item {
@@ -39,51 +41,38 @@ class ini_item {
     void* variable_;  // borrowed from the item's creator
 };
 
-// The value_type codes of ini_common.
-namespace ini_value {
-inline constexpr uint32_t boolean = 1;
-inline constexpr uint32_t int32 = 2;
-inline constexpr uint32_t uint16 = 3;
-inline constexpr uint32_t uint32 = 4;
-inline constexpr uint32_t uint64 = 5;
-inline constexpr uint32_t string = 6;
-}  // namespace ini_value
+// The kinds of variable an ini_common binds.
+enum class ini_value : uint32_t { boolean = 1, int32, uint16, uint32, uint64, string };
 
 // How unsigned numbers are read and written.
-//   auto (0):          parse hex after "0x", else decimal; format decimal
-//   bare_hex (1):      parse hex without looking for a prefix; format zero-padded hex
-//   decimal (2):       parse as auto; format decimal
-//   prefixed_hex (3):  parse as auto; format "0x" and zero-padded hex
+//   automatic:     parse hex after "0x", else decimal; format decimal
+//   bare_hex:      parse hex without looking for a prefix; format zero-padded hex
+//   decimal:       parse as automatic; format decimal
+//   prefixed_hex:  parse as automatic; format "0x" and zero-padded hex
 // Every parse in a form other than bare_hex sets the form from the text, so a number written
 // by hand in hexadecimal is saved back in hexadecimal.
-namespace ini_form {
-inline constexpr uint32_t automatic = 0;
-inline constexpr uint32_t bare_hex = 1;
-inline constexpr uint32_t decimal = 2;
-inline constexpr uint32_t prefixed_hex = 3;
-}  // namespace ini_form
+enum class ini_form : uint32_t { automatic, bare_hex, decimal, prefixed_hex };
 
 class ini_common : public ini_item {
   public:
     explicit ini_common(bool* variable);
     explicit ini_common(int32_t* variable);
-    ini_common(uint16_t* variable, uint32_t form);
-    ini_common(uint32_t* variable, uint32_t form);
-    ini_common(uint64_t* variable, uint32_t form);
+    ini_common(uint16_t* variable, ini_form form);
+    ini_common(uint32_t* variable, ini_form form);
+    ini_common(uint64_t* variable, ini_form form);
     explicit ini_common(std::string* variable);
 
     bool parse(std::string& text) override;
     bool format(int32_t index, std::string& text) override;
 
-    uint32_t value_type() const { return value_type_; }
-    uint32_t number_form() const { return number_form_; }
+    ini_form number_form() const { return number_form_; }
 
   private:
-    ini_common(void* variable, uint32_t type, uint32_t form);
+    ini_common(void* variable, ini_value type, ini_form form);
     bool parse_unsigned(const std::string& text);
 
-    const uint32_t value_type_;
-    uint32_t number_form_;
+    const ini_value value_type_;
+    ini_form number_form_;
 };
 
 class ini_wstring : public ini_item {

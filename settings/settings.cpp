@@ -1,8 +1,8 @@
 #include "settings/settings.h"
 
 #include "diag/api_error.h"
-#include "diag/require.h"
-#include "settings/write_whole_file.h"
+#include "diag/whole_file.h"
+#include "text/require.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ rekko_settings::rekko_settings() {
 void rekko_settings::load_settings() {
     REQUIRE(!ini_path.empty());
     std::string text;
-    if (read_whole_file(ini_path, text, settings_file_limit_bytes, &shared_null_logger())) {
+    if (read_whole_file(ini_path, text, settings_file_limit_bytes)) {
         items.parse_text(text);
     }
     if (max_fps < 1) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "diag/require.h"
+#include "text/require.h"
 #include "text/text.h"
 
 namespace {
@@ -243,9 +243,6 @@ bool format_into(std::basic_string<Char>& out, const Char* format, va_list& args
                 append_padded(out, widen_ascii<Char>(digits), c);
                 break;
             }
-            case 'n':
-                *va_arg(args, int*) = static_cast<int>(out.size());
-                break;
             default:
                 REQUIRE(!"unsupported conversion in a format string");
         }

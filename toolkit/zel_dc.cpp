@@ -1,7 +1,7 @@
 // Releasing what the device-context holders own, the bitmap view, and the process-wide
 // counters of memory-context creation.
 #include "toolkit/zel_dc.h"
-#include "diag/require.h"
+#include "text/require.h"
 
 void zel_window_dc::release() {
     if (handle) {

@@ -5,16 +5,18 @@
 
 #include <commctrl.h>
 
-#include "diag/require.h"
+#include "text/require.h"
 #include "toolkit/zel_window.h"
 
-void zel_window::dispatch(msg_record& m) {
-    REQUIRE(m.hwnd == handle);
-    m.result = 0;
+LRESULT zel_window::dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    REQUIRE(hwnd == handle);
+    msg_record m{hwnd, message, wParam, lParam, GetTickCount()};
+    GetCursorPos(&m.pt);
     if (!on_message(m)) {
         m.result = 0;
         default_process(m);
     }
+    return m.result;
 }
 
 void zel_window::default_process(msg_record& m) {

@@ -1,6 +1,6 @@
 // Helpers on a bound window handle: style, position, class name, and a style change that keeps
 // the client area where it is on screen.
-#include "diag/require.h"
+#include "text/require.h"
 #include "toolkit/zel_window.h"
 
 LONG_PTR zel_hwnd::get_style(bool ex) const {

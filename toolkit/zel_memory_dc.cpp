@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "diag/require.h"
+#include "text/require.h"
 #include "text/text.h"
 #include "toolkit/zel_dc.h"
 

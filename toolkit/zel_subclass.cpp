@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "diag/require.h"
+#include "text/require.h"
 #include "toolkit/zel_window.h"
 
 void zel_window::subclass() {
@@ -35,10 +35,5 @@ void zel_window::attach_dlg_item(HWND parent, int32_t id) {
 
 LRESULT CALLBACK zel_window::subclass_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                            UINT_PTR, DWORD_PTR reference) {
-    auto* self = reinterpret_cast<zel_window*>(reference);
-    REQUIRE(self->handle == hwnd);
-    msg_record m{hwnd, message, wParam, lParam, GetTickCount()};
-    GetCursorPos(&m.pt);
-    self->dispatch(m);
-    return m.result;
+    return reinterpret_cast<zel_window*>(reference)->dispatch(hwnd, message, wParam, lParam);
 }

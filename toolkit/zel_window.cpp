@@ -4,7 +4,7 @@
 // sees (the few before it, such as WM_GETMINMAXINFO, get the platform's default processing).
 // The object must outlive its window and stay at one address while bound.
 #include "toolkit/zel_window.h"
-#include "diag/require.h"
+#include "text/require.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ zel_window_class window_class;
 
 }  // namespace
 
-bool zel_window::create(const RECT* rect) {
+bool zel_window::create(const RECT* rect, const wchar_t* title, DWORD style, DWORD ex_style) {
     REQUIRE(!handle && !destroyed);
     if (window_class.atom == 0) {
         window_class.atom = RegisterClassW(&window_class.record);
@@ -47,10 +47,8 @@ bool zel_window::create(const RECT* rect) {
         static_cast<int32_t>(static_cast<uint32_t>(r.right) - static_cast<uint32_t>(r.left));
     const int32_t height =
         static_cast<int32_t>(static_cast<uint32_t>(r.bottom) - static_cast<uint32_t>(r.top));
-    // Layered for the colour key; topmost so the frame stays above what it records.
-    HWND made = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST, L"ZelWindow", L"\u03bcRekko",
-                                WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, r.left, r.top,
-                                width, height, nullptr, nullptr, nullptr, this);
+    HWND made = CreateWindowExW(ex_style, L"ZelWindow", title, style, r.left, r.top, width, height,
+                                nullptr, nullptr, nullptr, this);
     if (!made) {
         handle = nullptr;
         return false;
@@ -76,10 +74,7 @@ LRESULT CALLBACK zel_window::window_proc(HWND hwnd, UINT message, WPARAM wParam,
     if (!self->handle) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    msg_record m{hwnd, message, wParam, lParam, GetTickCount()};
-    GetCursorPos(&m.pt);
-    self->dispatch(m);
-    return m.result;
+    return self->dispatch(hwnd, message, wParam, lParam);
 }
 
 void zel_window::destroy() {

@@ -1,7 +1,12 @@
 // Window objects bound to platform windows. zel_hwnd holds a handle; zel_window registers the
-// class "ZelWindow", creates the top-level window, binds handle and object at WM_NCCREATE and
+// class "ZelWindow", creates a top-level window, binds handle and object at WM_NCCREATE and
 // delivers every message to the virtual on_message; what that leaves unhandled gets the
 // platform's default processing.
+//
+// The files build on each other in this order: zel_hwnd (handle helpers), zel_reflect,
+// zel_dispatch (the one way in for every message), zel_subclass (taking over a window made
+// elsewhere) and zel_window (making a window of our own; the destructor there puts the table of
+// virtual functions, which names handlers of the files below, in that file).
 #pragma once
 
 #include <windows.h>
@@ -48,8 +53,9 @@ class zel_window : public zel_hwnd {
     virtual bool on_message(msg_record& m);
     virtual void subclass();
 
-    // Creates the recorder's top-level window; a null rect gives the default position and size.
-    bool create(const RECT* rect);
+    // Creates a top-level window with this caption and these styles (CreateWindowExW's); a null
+    // rect gives the default position and size.
+    bool create(const RECT* rect, const wchar_t* title, DWORD style, DWORD ex_style);
     void default_process(msg_record& m);
     bool reflect(msg_record& m);
     // Changes the style while the client area keeps its place on screen; 0xFFFFFFFF keeps it.
@@ -64,5 +70,7 @@ class zel_window : public zel_hwnd {
                                           UINT_PTR id, DWORD_PTR reference);
 
   private:
-    void dispatch(msg_record& m);
+    // Both window procedures end here: the message as a record, to on_message and, when that
+    // leaves it, to the default processing; returns the record's result.
+    LRESULT dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };

@@ -22,6 +22,19 @@ wait_for() {
     done
 }
 
+# Waits up to $2 seconds for the process $1, a child of this shell, to end, and sets exit_code
+# to its exit code. One still running then is killed, and the test fails saying so.
+wait_exit() {
+    # The deadline's own process writes to nowhere, so nothing waits for it once it is stopped.
+    (sleep "$2" && kill -9 "$1") >/dev/null 2>&1 &
+    deadline_pid=$!
+    wait "$1"
+    exit_code=$?
+    if ! kill "$deadline_pid" 2>/dev/null; then
+        fail "process $1 did not end within $2 s"
+    fi
+}
+
 windows_path() {
     printf 'Z:%s' "$1" | tr / '\\'
 }
@@ -118,7 +131,6 @@ record() {
 # Closes window $1 with Alt+F4 and expects process $2 to end with exit code 0.
 close_recorder() {
     press "$1" alt+F4
-    wait "$2"
-    code=$?
-    [ "$code" -eq 0 ] || fail "exit code $code after closing"
+    wait_exit "$2" 120
+    [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after closing"
 }

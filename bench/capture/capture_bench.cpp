@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "app/rekko.h"
+#include "diag/whole_file.h"
 #include "gif/capture_format.h"
 #include "gif/compile.h"
-#include "settings/ini_file.h"
 #include "tests/app/recorder_fixture.h"
 #include "tests/win/backdrop.h"
 #include "tests/win/moving_cursor.h"
@@ -102,7 +102,7 @@ std::set<uint64_t> written_ticks(const rekko& recorder) {
 // One capture of the given mode until it has done the given number of grabs. A changing area is
 // the mouse moved along its top right after each grab: a change in the top rows is found last
 // by the comparison with the previous grab (the rows are stored bottom-up).
-run_result capture(rekko& recorder, uint32_t mode, uint64_t grabs, bool changing) {
+run_result capture(rekko& recorder, recorder_state mode, uint64_t grabs, bool changing) {
     const RECT area = client_rect_on_screen(recorder.handle);
     const uint64_t period_us = 1000000u / recorder.settings.max_fps;
     moving_cursor scene({area.left + 10, area.top + 2}, 300);
@@ -128,7 +128,7 @@ run_result capture(rekko& recorder, uint32_t mode, uint64_t grabs, bool changing
         static_cast<double>(recorder.tick_count - 1) * 1e6 / static_cast<double>(elapsed_us);
     result.grabs = recorder.tick_count;
     result.frames = recorder.frames_written;
-    if (mode == state_recording) {
+    if (mode == recorder_state::recording) {
         const std::set<uint64_t> written = written_ticks(recorder);
         for (uint64_t tick : scene.moved_before) {
             if (tick < result.grabs) {
@@ -190,7 +190,7 @@ int main() {
             const uint64_t grabs =
                 static_cast<uint64_t>(std::min(bare_round, 1000.0) * round_seconds);
             const run_result profiling =
-                capture(*recorder, state_profiling, std::max<uint64_t>(grabs, 50), false);
+                capture(*recorder, recorder_state::profiling, std::max<uint64_t>(grabs, 50), false);
             bare = std::max(bare, bare_round);
             profiled = std::max(profiled, profiling.grabs_per_second);
         }
@@ -203,13 +203,15 @@ int main() {
 
     place_area(*recorder, 20, 60, 400, 300);
     recorder->settings.max_fps = 100;
-    print_recording("recording 400x300", capture(*recorder, state_recording, 500, true), 100);
+    print_recording("recording 400x300", capture(*recorder, recorder_state::recording, 500, true),
+                    100);
 
     place_area(*recorder, 20, 60, 1280, 720);
     uint32_t highest = 0;
     for (uint32_t max_fps : {5u, 10u, 15u, 20u, 25u, 30u, 40u, 50u, 60u, 75u, 100u}) {
         recorder->settings.max_fps = max_fps;
-        const run_result result = capture(*recorder, state_recording, 5u * max_fps + 25, true);
+        const run_result result =
+            capture(*recorder, recorder_state::recording, 5u * max_fps + 25, true);
         print_recording("recording 1280x720", result, max_fps);
         if (!holds(result, max_fps)) {
             break;

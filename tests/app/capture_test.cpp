@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/rekko.h"
+#include "diag/whole_file.h"
 #include "gif/capture_format.h"
-#include "settings/ini_file.h"
 #include "tests/app/recorder_fixture.h"
 #include "tests/compile/capture_fixture.h"
-#include "tests/compile/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/win/backdrop.h"
 #include "tests/win/moving_cursor.h"
 #include "text/text.h"
@@ -31,6 +31,29 @@ struct index_entry {
     std::string name;
     uint64_t duration_us;
 };
+
+// The rectangle the cursor shown now covers when its hot spot stands at `at`.
+RECT shown_cursor_box(POINT at) {
+    CURSORINFO shown{};
+    shown.cbSize = sizeof shown;
+    GetCursorInfo(&shown);
+    ICONINFO info{};
+    if (!GetIconInfo(shown.hCursor, &info)) {
+        ADD_FAILURE() << "no cursor shown";
+        return {};
+    }
+    BITMAP mask{};
+    GetObjectW(info.hbmMask, sizeof mask, &mask);
+    // A monochrome cursor's mask holds its AND and XOR halves one above the other.
+    const LONG height = info.hbmColor != nullptr ? mask.bmHeight : mask.bmHeight / 2;
+    if (info.hbmColor != nullptr) {
+        DeleteObject(info.hbmColor);
+    }
+    DeleteObject(info.hbmMask);
+    const LONG left = at.x - static_cast<LONG>(info.xHotspot);
+    const LONG top = at.y - static_cast<LONG>(info.yHotspot);
+    return {left, top, left + mask.bmWidth, top + height};
+}
 
 // A scene told copy by copy, put in the place of the grabber's screen copy: each copy paints
 // a colour over the whole grab, fails as the screen of a locked desktop does (the bitmap keeps
@@ -70,7 +93,6 @@ BOOL WINAPI scripted_copy(HDC target, int x, int y, int width, int height, HDC, 
 class capture_test : public testing::Test {
   protected:
     void SetUp() override {
-        root_ = make_test_folder();
         ASSERT_TRUE(recorder_.init(root_));
         recorder_.settings.countdown = 0;
         recorder_.settings.lazy_cleanup = true;  // the files stay for the test to read
@@ -80,15 +102,15 @@ class capture_test : public testing::Test {
         ASSERT_TRUE(recorder_.create_recorder_window());
         SetCursorPos(5, 5);
         // The area shows the backdrop once the recorder has painted its colour key.
-        ASSERT_TRUE(pump_until([&] { return screen_pixel_at_centre() == still_colour; }));
+        ASSERT_TRUE(pump_until([&] { return screen_pixel_at_centre() == still_colour; }))
+            << "the recorder's area does not show the backdrop";
     }
 
     void TearDown() override {
-        if (recorder_.state != state_idle) {
+        if (recorder_.state != recorder_state::idle) {
             recorder_.stop_capture(true);
         }
         recorder_.destroy();
-        remove_tree(root_);
     }
 
     COLORREF screen_pixel_at_centre() {
@@ -109,7 +131,7 @@ class capture_test : public testing::Test {
     // The whole file, or nothing when it cannot be read.
     std::string read_capture_file(const std::string& name) const {
         std::string bytes;
-        read_whole_file(capture_path(name), bytes, 1u << 30, nullptr);
+        read_whole_file(capture_path(name), bytes, 1u << 30);
         return bytes;
     }
 
@@ -146,14 +168,15 @@ class capture_test : public testing::Test {
     // messages meanwhile (the timer refreshes the caption); returns the microseconds from the
     // start to the stop.
     uint64_t record_ticks(
-        uint32_t mode, uint64_t ticks, const std::function<void()>& each_pump = [] {}) {
+        recorder_state mode, uint64_t ticks, const std::function<void()>& each_pump = [] {}) {
         const uint64_t start_us = clock_us();
         recorder_.start_capture(mode);
         EXPECT_EQ(recorder_.state, mode);
         EXPECT_TRUE(pump_until([&] {
             each_pump();
             return recorder_.tick_count >= ticks;
-        }));
+        })) << "the grabber did not reach "
+            << ticks << " grabs";
         recorder_.stop_capture(true);
         return clock_us() - start_us;
     }
@@ -191,7 +214,9 @@ class capture_test : public testing::Test {
         return colours;
     }
 
-    std::wstring root_;
+    const std::unique_ptr<watchdog> deadline_ = test_deadline(std::chrono::seconds(180));
+    temp_folder dir_{"capture"};
+    const std::wstring root_ = dir_.folder();
     backdrop backdrop_{{recorder_rect.left - 40, recorder_rect.top - 40, recorder_rect.right + 40,
                         recorder_rect.bottom + 40}};
     rekko recorder_;
@@ -199,7 +224,7 @@ class capture_test : public testing::Test {
 
 TEST_F(capture_test, a_still_screen_gives_one_frame_lasting_the_whole_recording) {
     recorder_.settings.max_fps = 10;
-    const uint64_t recording_us = record_ticks(state_recording, 15);
+    const uint64_t recording_us = record_ticks(recorder_state::recording, 15);
 
     const std::vector<index_entry> index = read_index();
     ASSERT_GE(index.size(), 1u);
@@ -242,7 +267,7 @@ TEST_F(capture_test, a_changing_screen_gives_a_frame_per_grab_one_period_long) {
     // On a busy machine the test's thread may be too late for some grabs; those are left out.
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     moving_cursor scene({recorder_rect.left + 20, recorder_rect.top + 60}, 200);
-    record_ticks(state_recording, 25, [&] {
+    record_ticks(recorder_state::recording, 25, [&] {
         const uint64_t grabs = recorder_.tick_count;
         scene.follow(grabs, clock_us() + 20000 < recorder_.start_us + grabs * period_us);
     });
@@ -287,22 +312,24 @@ TEST_F(capture_test, the_cursor_is_drawn_into_the_frames_where_it_stands) {
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 
     // Moving the mouse over a still picture gives a new frame.
-    recorder_.start_capture(state_recording);
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 1; }));
+    recorder_.start_capture(recorder_state::recording);
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 1; })) << "no first grab";
     SetCursorPos(first_screen.x + 100, first_screen.y + 60);
     const uint64_t moved_at = recorder_.tick_count;
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= moved_at + 2; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= moved_at + 2; }))
+        << "no grabs after the move";
     recorder_.stop_capture(true);
     const std::vector<index_entry> index = read_index();
     ASSERT_GE(index.size(), 2u);
 
+    // The cursor's picture, placed by its hot spot: every pixel it changed lies in it.
     const POINT places[2] = {first, {first.x + 100, first.y + 60}};
     for (size_t n = 0; n < 2; ++n) {
+        const RECT box = shown_cursor_box(places[n]);
         const std::vector<POINT> cursor = pixels_unlike(index[n].name, still_colour);
         EXPECT_GE(cursor.size(), 20u) << index[n].name;
         for (const POINT& p : cursor) {
-            EXPECT_LE(std::abs(p.x - places[n].x), 32) << index[n].name;
-            EXPECT_LE(std::abs(p.y - places[n].y), 32) << index[n].name;
+            EXPECT_TRUE(PtInRect(&box, p)) << index[n].name << ": " << p.x << "," << p.y;
         }
     }
 }
@@ -312,15 +339,17 @@ TEST_F(capture_test, the_gif_has_the_size_the_frames_were_taken_with_after_a_res
     recorder_.settings.lazy_cleanup = false;
     RECT client;
     GetClientRect(recorder_.handle, &client);
-    recorder_.start_capture(state_recording);
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; }));
+    recorder_.start_capture(recorder_state::recording);
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; })) << "no grabs";
     RECT outer;
     GetWindowRect(recorder_.handle, &outer);
     MoveWindow(recorder_.handle, outer.left, outer.top, outer.right - outer.left + 30,
                outer.bottom - outer.top - 20, TRUE);
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 4; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 4; }))
+        << "no grabs after the resize";
     recorder_.stop_capture(false);
-    ASSERT_TRUE(pump_until([&] { return recorder_.state == state_idle; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.state == recorder_state::idle; }))
+        << "the save did not end";
 
     // Logical screen width and height, little-endian at bytes 6 and 8.
     const std::string gif = read_capture_file("out.gif");
@@ -344,16 +373,19 @@ TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_
     ClientToScreen(recorder_.handle, &at);
     SetCursorPos(at.x, at.y);
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     for (int move = 1; move <= 3; ++move) {
         const uint64_t ticks = recorder_.tick_count;
-        ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }));
+        ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }))
+            << "no grabs after move " << move;
         SetCursorPos(at.x + 40 * move, at.y + 25 * move);
     }
     const uint64_t ticks = recorder_.tick_count;
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= ticks + 2; }))
+        << "no grabs after the last move";
     recorder_.stop_capture(false);
-    ASSERT_TRUE(pump_until([&] { return recorder_.state == state_idle; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.state == recorder_state::idle; }))
+        << "the save did not end";
     ASSERT_GE(read_index().size(), 3u);
     const std::string recorded = read_capture_file("out.gif");
     ASSERT_FALSE(recorded.empty());
@@ -365,7 +397,7 @@ TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_
         const program_result run = run_program(built_program("rekko-gif"), options, root_);
         EXPECT_EQ(run.exit_code, 0) << run.err;
         std::string bytes;
-        read_whole_file(output, bytes, 1u << 30, nullptr);
+        read_whole_file(output, bytes, 1u << 30);
         return bytes;
     };
     // Compared whole, but only the sizes are worth printing.
@@ -376,18 +408,20 @@ TEST_F(capture_test, with_compact_in_the_settings_file_the_gif_is_that_of_rekko_
 }
 
 TEST_F(capture_test, profiling_grabs_and_writes_nothing) {
-    recorder_.settings.max_fps = 10;  // not the profiling rate: profiling runs up to 1000 a second
+    // Not the profiling rate: at 1 a second, 30 grabs would take 29 s; profiling runs up to 1000
+    // a second.
+    recorder_.settings.max_fps = 1;
     make_capture_file("out.gif");
-    const uint64_t profiling_us = record_ticks(state_profiling, 100);
+    const uint64_t profiling_us = record_ticks(recorder_state::profiling, 30);
 
-    EXPECT_LT(profiling_us, 9000000u);
+    EXPECT_LT(profiling_us, 10000000u);
     EXPECT_EQ(recorder_.frames_written, 0u);
     EXPECT_EQ(capture_folder_names(), std::set<std::string>{"out.gif"});
-    EXPECT_EQ(recorder_.state, state_idle);
+    EXPECT_EQ(recorder_.state, recorder_state::idle);
 }
 
 TEST_F(capture_test, a_stop_before_the_first_grab_leaves_an_empty_index) {
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     recorder_.stop_capture(true);
     // Whether the grabber got to its first grab or not, the index never holds a line without a
     // name: empty, or one complete line.
@@ -404,7 +438,7 @@ TEST_F(capture_test, a_failed_screen_copy_stores_nothing_and_the_last_frame_runs
     copies_made = 0;
     recorder_.screen_copy = scripted_copy;
     recorder_.settings.max_fps = 20;
-    record_ticks(state_recording, 12);
+    record_ticks(recorder_state::recording, 12);
 
     const std::vector<index_entry> index = read_index();
     ASSERT_EQ(index.size(), 2u) << "copies that failed stored old pictures";
@@ -430,11 +464,11 @@ TEST_F(capture_test, a_grab_that_fails_part_way_keeps_what_was_recorded_as_the_g
         recorder_.screen_copy = scripted_copy;
         recorder_.settings.max_fps = 20;
         message_box_watcher boxes;
-        recorder_.start_capture(state_recording);
+        recorder_.start_capture(recorder_state::recording);
         ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }))
-            << "the capture went on after the failure";
+            << "the failure was not told: the capture went on";
         EXPECT_EQ(boxes.texts()[0], text_capture_failed);
-        EXPECT_EQ(recorder_.state, state_idle);
+        EXPECT_EQ(recorder_.state, recorder_state::idle);
 
         // The two frames before the failure, listed, in a GIF; the second lasts until the
         // failure, as far as the index could still be written.
@@ -464,20 +498,24 @@ TEST_F(capture_test, a_grab_that_fails_part_way_keeps_what_was_recorded_as_the_g
 
 TEST_F(capture_test, a_recording_minimized_anyway_goes_on_recording_the_area) {
     recorder_.settings.max_fps = 20;
-    recorder_.start_capture(state_recording);
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; }));
+    recorder_.start_capture(recorder_state::recording);
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= 2; })) << "no grabs";
     // The system's minimize, as a click on the taskbar button sends it.
     SendMessageW(recorder_.handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(IsIconic(recorder_.handle));
     const uint64_t minimized_at = recorder_.tick_count;
-    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= minimized_at + 6; }));
+    ASSERT_TRUE(pump_until([&] { return recorder_.tick_count >= minimized_at + 6; }))
+        << "no grabs while minimized";
     ShowWindow(recorder_.handle, SW_RESTORE);
     recorder_.stop_capture(true);
 
-    // Every frame shows the backdrop, the frame line of the first grabs aside.
+    // Every frame shows the backdrop; only grabs from before the minimize may hold the frame
+    // line, which the first grabs can catch (see the still-screen test).
     for (const index_entry& entry : read_index()) {
         std::set<COLORREF> colours = colours_of(entry.name);
-        colours.erase(RGB(0, 255, 0));
+        if (std::stoull(entry.name.substr(6)) < minimized_at) {
+            colours.erase(RGB(0, 255, 0));
+        }
         EXPECT_EQ(colours, std::set<COLORREF>{still_colour}) << entry.name;
     }
 }
@@ -485,13 +523,13 @@ TEST_F(capture_test, a_recording_minimized_anyway_goes_on_recording_the_area) {
 TEST_F(capture_test, a_frame_file_that_cannot_be_created_fails_the_capture) {
     // A folder of that name stands where the first frame goes.
     CreateDirectoryW(capture_path("frame-0000.bmp").c_str(), nullptr);
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     // No messages are dispatched: the window's timer would report the failure in a box.
     const DWORD start_ms = GetTickCount();
     while (!recorder_.capture_failed && GetTickCount() - start_ms < 30000) {
         Sleep(5);
     }
-    EXPECT_TRUE(recorder_.capture_failed);
+    EXPECT_TRUE(recorder_.capture_failed) << "the grabber did not fail within 30 s";
     recorder_.stop_capture(true);
     EXPECT_EQ(recorder_.frames_written, 0u);
     EXPECT_EQ(read_capture_file("index.txt"), "");
@@ -533,9 +571,9 @@ TEST_F(capture_test, a_start_refused_by_a_held_index_touches_nothing_of_the_othe
     ASSERT_TRUE(other.write("frame-0000.bmp", 14));
 
     message_box_watcher boxes;
-    recorder_.start_capture(state_recording);
+    recorder_.start_capture(recorder_state::recording);
     EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{text_index_refused});
-    EXPECT_EQ(recorder_.state, state_idle);
+    EXPECT_EQ(recorder_.state, recorder_state::idle);
     EXPECT_EQ(recorder_.grabber_thread, nullptr);
     EXPECT_EQ(capture_folder_names(), (std::set<std::string>{"frame-0000.bmp", "index.txt"}));
     other.close();
@@ -544,10 +582,10 @@ TEST_F(capture_test, a_start_refused_by_a_held_index_touches_nothing_of_the_othe
 
 TEST_F(capture_test, lazy_clean_up_removes_the_last_recording_when_the_next_capture_starts) {
     recorder_.settings.max_fps = 10;
-    record_ticks(state_recording, 2);
+    record_ticks(recorder_state::recording, 2);
     EXPECT_EQ(capture_folder_names().count("frame-0000.bmp"), 1u);
     make_capture_file("frame-0005.bmp");
-    record_ticks(state_profiling, 2);
+    record_ticks(recorder_state::profiling, 2);
     EXPECT_EQ(capture_folder_names(), std::set<std::string>{});
 }
 

@@ -86,6 +86,7 @@ white_area find_white(HBITMAP dib) {
 }
 
 TEST(cursor_drawing, draws_each_cursor_whole_at_its_own_size_and_hot_spot) {
+    const auto deadline = test_deadline(std::chrono::seconds(120));
     const RECT area{300, 200, 500, 400};
     const int width = area.right - area.left, height = area.bottom - area.top;
     backdrop under({area.left - 50, area.top - 50, area.right + 50, area.bottom + 50});
@@ -116,7 +117,8 @@ TEST(cursor_drawing, draws_each_cursor_whole_at_its_own_size_and_hot_spot) {
             CURSORINFO shown{};
             shown.cbSize = sizeof shown;
             return GetCursorInfo(&shown) && shown.hCursor == cursor;
-        })) << name;
+        })) << name
+            << " was not shown";
         zel_memory_dc surface;
         ASSERT_TRUE(surface.create(width, height, screen.handle, true, false));
         drawing.read();

@@ -109,7 +109,6 @@ TEST_F(recorder_painting, framed_area_shows_what_lies_beneath_inside_one_green_p
             return "";
         };
         // Painting reaches the screen a little after the messages that ask for it.
-        pump_until([&] { return mismatch().empty(); }, 5000);
-        EXPECT_EQ(mismatch(), "");
+        EXPECT_TRUE(pump_until([&] { return mismatch().empty(); }, 5000)) << mismatch();
     }
 }

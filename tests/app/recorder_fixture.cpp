@@ -1,28 +1,17 @@
 #include "tests/app/recorder_fixture.h"
 
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
 
 #include "diag/file_handle.h"
 #include "tests/win/message_box.h"
+#include "text/text.h"
 
-std::wstring make_test_folder() {
-    static std::atomic<int> serial{0};
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"rekko-app-" +
-                          std::to_wstring(GetCurrentProcessId()) + L"-" +
-                          std::to_wstring(serial++) + L"\\";
-    remove_tree(folder);
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
+namespace {
 
-void remove_tree(const std::wstring& folder) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
+// How long a message box may take to close once its OK button was pressed.
+constexpr DWORD box_closing_ms = 10000;
+
+}  // namespace
 
 std::vector<std::wstring> list_files(const std::wstring& folder) {
     std::vector<std::wstring> names;
@@ -68,9 +57,30 @@ bool pump_until(const std::function<bool()>& done, DWORD timeout_ms) {
     return true;
 }
 
+void pump_waiting() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 void pump_for(DWORD milliseconds) {
     const DWORD start = GetTickCount();
     pump_until([&] { return GetTickCount() - start >= milliseconds; }, milliseconds + 1000);
+}
+
+std::unique_ptr<watchdog> deadline_for(const std::string& what, std::chrono::seconds limit) {
+    return std::make_unique<watchdog>(what, limit, [] {
+        const HWND box = find_rekko_message_box(GetCurrentProcessId());
+        return box != nullptr
+                   ? "a message box stays open: \"" + wide_to_utf8(message_box_text(box)) + "\""
+                   : std::string();
+    });
+}
+
+std::unique_ptr<watchdog> test_deadline(std::chrono::seconds limit) {
+    return deadline_for("the end of " + current_test_name(), limit);
 }
 
 void hold_keys(std::initializer_list<int> keys) {
@@ -151,6 +161,8 @@ message_box_watcher::~message_box_watcher() {
     if (last_icon_ != nullptr) {
         DestroyIcon(last_icon_);
     }
+    EXPECT_TRUE(stuck_.empty()) << "a message box did not close when told: \""
+                                << wide_to_utf8(stuck_) << "\"";
 }
 
 std::vector<std::wstring> message_box_watcher::texts() {
@@ -181,20 +193,6 @@ HICON message_box_icon(HWND box) {
     return icon;
 }
 
-// Only this process's boxes: the tests of other programs may run beside this one.
-BOOL CALLBACK find_box(HWND window, LPARAM data) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t class_name[64] = {};
-    GetClassNameW(window, class_name, 64);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-        lstrcmpW(class_name, L"#32770") == 0 && window_text(window) == rekko_title) {
-        *reinterpret_cast<HWND*>(data) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 }  // namespace
 
 void message_box_watcher::watch() {
@@ -205,8 +203,8 @@ void message_box_watcher::watch() {
                 return;
             }
         }
-        HWND box = nullptr;
-        EnumWindows(find_box, reinterpret_cast<LPARAM>(&box));
+        // Only this process's boxes: the tests of other programs may run beside this one.
+        const HWND box = find_rekko_message_box(GetCurrentProcessId());
         if (box == nullptr) {
             Sleep(10);
             continue;
@@ -222,20 +220,27 @@ void message_box_watcher::watch() {
             last_icon_ = icon != nullptr ? CopyIcon(icon) : nullptr;
         }
         close_message_box(box);
+        const DWORD closed_from_ms = GetTickCount();
         while (IsWindow(box)) {
+            if (GetTickCount() - closed_from_ms > box_closing_ms) {
+                std::lock_guard<std::mutex> hold(lock_);
+                stuck_ = text;
+                return;
+            }
             Sleep(10);
         }
     }
 }
 
 void recorder_fixture::SetUp() {
+    deadline = test_deadline(test_limit);
     hold_keys({});
-    folder = make_test_folder();
     recorder = std::make_unique<rekko>();
     ASSERT_TRUE(recorder->init(folder));
     ASSERT_TRUE(recorder->create_recorder_window());
     window = recorder->handle;
-    pump_for(50);
+    ASSERT_TRUE(pump_until([&] { return GetUpdateRect(window, nullptr, FALSE) == FALSE; }))
+        << "the recorder window was not painted";
 }
 
 void recorder_fixture::close_window() {
@@ -248,6 +253,5 @@ void recorder_fixture::TearDown() {
     hold_keys({});
     close_window();
     recorder.reset();
-    pump_for(10);
-    remove_tree(folder);
+    pump_waiting();
 }

@@ -1,13 +1,14 @@
 // Helpers for the tests that create the real recorder window and drive it with messages on the
-// test's own thread: a private folder per test, a message pump that waits for a condition, the
-// keyboard state that GetKeyState reports, and a watcher that reads and closes message
-// boxes.
+// test's own thread: a message pump that waits for a condition up to a deadline, the keyboard
+// state that GetKeyState reports, a watcher that reads and closes message boxes, and a deadline
+// for a whole test, which names the message box that a hang left open.
 #pragma once
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -17,10 +18,9 @@
 #include <vector>
 
 #include "app/rekko.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/watchdog.h"
 
-// A new empty folder under the temporary folder, ending in a backslash.
-std::wstring make_test_folder();
-void remove_tree(const std::wstring& folder);
 // Names of the files (not folders) in a folder, sorted.
 std::vector<std::wstring> list_files(const std::wstring& folder);
 bool file_exists(const std::wstring& path);
@@ -28,8 +28,15 @@ void write_text_file(const std::wstring& path, const std::string& text);
 
 // Dispatches this thread's messages until done() holds; false after timeout_ms without it.
 bool pump_until(const std::function<bool()>& done, DWORD timeout_ms = 20000);
-// Dispatches this thread's messages for a while, for checks that something does not happen.
+// Dispatches the messages this thread has waiting, without waiting for more.
+void pump_waiting();
+// Dispatches this thread's messages for a while: for the bench, which lets the screen settle.
 void pump_for(DWORD milliseconds);
+
+// A deadline for what the test waits for: past it the test program ends, naming that and any
+// message box of this process still open. test_deadline: one for the whole running test.
+std::unique_ptr<watchdog> deadline_for(const std::string& what, std::chrono::seconds limit);
+std::unique_ptr<watchdog> test_deadline(std::chrono::seconds limit);
 
 // The keys GetKeyState reports as down on this thread; every other key is up.
 void hold_keys(std::initializer_list<int> keys);
@@ -44,7 +51,8 @@ BITMAPINFO top_down_rgb32(int width, int height);
 // The icon drawn at 32 x 32 on white, as 0x00RRGGBB values row by row.
 std::vector<uint32_t> icon_pixels(HICON icon);
 
-// Closes every message box titled "μRekko" of this process as it appears and keeps its text.
+// Closes every message box titled "μRekko" of this process as it appears and keeps its text. A
+// box that does not close when told is a failure of the test, reported when the watcher goes.
 class message_box_watcher {
   public:
     message_box_watcher();
@@ -62,12 +70,14 @@ class message_box_watcher {
     std::mutex lock_;
     std::vector<std::wstring> texts_;
     HICON last_icon_ = nullptr;  // owned; a copy of the box's icon
+    std::wstring stuck_;         // the text of a box that stayed open
     bool stop_ = false;
     std::thread thread_;
 };
 
-// A recorder on a private ini folder, its window created and decorated, Idle. The window is
-// destroyed (which ends any capture and saves the settings) before the folder is removed.
+// A recorder on a private ini folder, its window created, decorated and painted, Idle. The
+// window is destroyed (which ends any capture and saves the settings) before the folder is
+// removed. A test that outlasts test_limit ends the test program.
 class recorder_fixture : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -75,7 +85,10 @@ class recorder_fixture : public ::testing::Test {
     // Destroys the window the way closing it does.
     void close_window();
 
-    std::wstring folder;
+    std::chrono::seconds test_limit{180};
+    std::unique_ptr<watchdog> deadline;
+    temp_folder dir{"app"};
+    const std::wstring folder = dir.folder();  // ends with a backslash
     std::unique_ptr<rekko> recorder;
     HWND window = nullptr;
 };

@@ -12,7 +12,7 @@
 #include "gif/capture_format.h"
 #include "tests/app/recorder_fixture.h"
 #include "tests/compile/capture_fixture.h"
-#include "tests/compile/run_program.h"
+#include "tests/support/run_program.h"
 #include "text/text.h"
 
 namespace {
@@ -102,6 +102,9 @@ class pinger {
 
 class recorder_save : public recorder_fixture {
   protected:
+    // Two saves of frames of noise may take minutes on a busy machine.
+    recorder_save() { test_limit = std::chrono::seconds(900); }
+
     void key(WPARAM virtual_key) { SendMessageW(window, WM_KEYDOWN, virtual_key, 0); }
     void command(uint16_t id) { SendMessageW(window, WM_COMMAND, id, 0); }
     std::vector<std::wstring> capture_files() { return list_files(recorder->capture_folder); }
@@ -131,7 +134,7 @@ class recorder_save : public recorder_fixture {
         recorder->capture_width = width;
         recorder->capture_height = height;
         recorder->frames_written = lines;
-        recorder->state = state_recording;
+        recorder->state = recorder_state::recording;
     }
     void write_file(const std::string& name, const std::string& bytes) {
         write_text_file(recorder->capture_folder + utf8_to_wide(name), bytes);
@@ -139,8 +142,9 @@ class recorder_save : public recorder_fixture {
     // Lets a real capture run until the grabber has stored a frame file.
     void record_a_frame() {
         command(command_record_now);
-        ASSERT_EQ(recorder->state, state_recording);
-        ASSERT_TRUE(pump_until([&] { return recorder->frames_written > 0; }));
+        ASSERT_EQ(recorder->state, recorder_state::recording);
+        ASSERT_TRUE(pump_until([&] { return recorder->frames_written > 0; }))
+            << "no frame file was stored";
     }
     void expect_gif_of(size_t frames) {
         const gif_summary gif = read_gif_summary(capture_file(L"out.gif"));
@@ -155,12 +159,14 @@ TEST_F(recorder_save, the_window_answers_another_process_all_through_a_long_save
     leave_long_recording(640, 480, lines);
     pinger other(window, folder);
     ASSERT_TRUE(other.running());
-    ASSERT_TRUE(pump_until([&] { return other.pings().size() >= 3; }));
+    ASSERT_TRUE(pump_until([&] { return other.pings().size() >= 3; }))
+        << "the pinger wrote no pings";
 
     const DWORD start_ms = GetTickCount();
     key(VK_F1);
-    EXPECT_EQ(recorder->state, state_saving);
-    ASSERT_TRUE(pump_until([&] { return recorder->state == state_idle; }, 600000));
+    EXPECT_EQ(recorder->state, recorder_state::saving);
+    ASSERT_TRUE(pump_until([&] { return recorder->state == recorder_state::idle; }, 600000))
+        << "the save did not end within 10 minutes";
     const DWORD saved_ms = GetTickCount() - start_ms;
     other.stop();
 
@@ -196,12 +202,12 @@ TEST_F(recorder_save, keys_and_commands_wait_for_the_save_and_closing_waits_for_
     leave_long_recording(320, 240, lines);
     const std::string index = capture_file(L"index.txt");
     key(VK_F1);
-    ASSERT_EQ(recorder->state, state_saving);
+    ASSERT_EQ(recorder->state, recorder_state::saving);
     const std::vector<std::function<void()>> pokes = capture_controls(window);
     for (size_t i = 0; i < pokes.size(); ++i) {
         SCOPED_TRACE(i);
         pokes[i]();
-        EXPECT_EQ(recorder->state, state_saving);
+        EXPECT_EQ(recorder->state, recorder_state::saving);
         EXPECT_EQ(recorder->grabber_thread, nullptr);
         EXPECT_FALSE(IsIconic(window));
     }
@@ -210,8 +216,9 @@ TEST_F(recorder_save, keys_and_commands_wait_for_the_save_and_closing_waits_for_
     // Closed by the user: the window stays until the GIF is whole, then goes.
     SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(recorder->destroyed);
-    ASSERT_TRUE(pump_until([&] { return recorder->destroyed; }, 600000));
-    EXPECT_EQ(recorder->state, state_idle);
+    ASSERT_TRUE(pump_until([&] { return recorder->destroyed; }, 600000))
+        << "the window did not go within 10 minutes of its close";
+    EXPECT_EQ(recorder->state, recorder_state::idle);
     expect_gif_of(lines);
     EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
 }
@@ -234,9 +241,9 @@ TEST_F(recorder_save, the_end_of_the_session_or_the_window_waits_for_the_whole_g
         SCOPED_TRACE(name);
         leave_long_recording(320, 240, lines);
         key(VK_F1);
-        ASSERT_EQ(recorder->state, state_saving);
+        ASSERT_EQ(recorder->state, recorder_state::saving);
         end();
-        EXPECT_EQ(recorder->state, state_idle);
+        EXPECT_EQ(recorder->state, recorder_state::idle);
         expect_gif_of(lines);
         EXPECT_EQ(capture_files(), std::vector<std::wstring>{L"out.gif"});
         EXPECT_TRUE(boxes.texts().empty());
@@ -247,8 +254,9 @@ TEST_F(recorder_save, a_recording_without_a_frame_gives_no_gif_and_says_so) {
     leave_long_recording(320, 240, 0);
     message_box_watcher boxes;
     key(VK_F1);
-    ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }));
-    EXPECT_EQ(recorder->state, state_idle);
+    ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == 1; }))
+        << "the failed save was not told";
+    EXPECT_EQ(recorder->state, recorder_state::idle);
     EXPECT_TRUE(boxes.texts()[0].starts_with(std::wstring(text_gif_failed) + L"\n"))
         << boxes.texts()[0];
     EXPECT_FALSE(file_exists(recorder->capture_folder + L"out.gif"));
@@ -269,8 +277,9 @@ TEST_F(recorder_save, a_failed_save_keeps_the_frames_and_says_where) {
             key(VK_F1);
         }
         const size_t told = grab_failed ? 2 : 1;
-        ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == told; }));
-        EXPECT_EQ(recorder->state, state_idle);
+        ASSERT_TRUE(pump_until([&] { return boxes.texts().size() == told; }))
+            << "not all of the failures were told";
+        EXPECT_EQ(recorder->state, recorder_state::idle);
         const std::wstring gif_failed = boxes.texts().back();
         if (grab_failed) {
             EXPECT_EQ(boxes.texts()[0], text_capture_failed);

@@ -51,7 +51,8 @@ TEST(choose_ini_folder, takes_dash_c_only_as_the_first_argument_with_a_folder_af
 }
 
 TEST(choose_ini_folder, falls_back_to_the_program_folder_without_a_temporary_folder) {
-    const std::wstring folder = make_test_folder();
+    const temp_folder dir("startup");
+    const std::wstring folder = dir.folder();
     write_text_file(folder + L"file", "not a folder");
     wchar_t tmp[MAX_PATH] = {}, temp[MAX_PATH] = {};
     GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH);
@@ -63,7 +64,6 @@ TEST(choose_ini_folder, falls_back_to_the_program_folder_without_a_temporary_fol
     const std::wstring chosen = choose({L"uRekko.exe"});
     SetEnvironmentVariableW(L"TMP", tmp[0] != 0 ? tmp : nullptr);
     SetEnvironmentVariableW(L"TEMP", temp[0] != 0 ? temp : nullptr);
-    remove_tree(folder);
 
     wchar_t program[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, program, MAX_PATH);
@@ -74,9 +74,9 @@ TEST(choose_ini_folder, falls_back_to_the_program_folder_without_a_temporary_fol
 
 class startup : public ::testing::Test {
   protected:
-    void SetUp() override { folder = make_test_folder(); }
-    void TearDown() override { remove_tree(folder); }
-    std::wstring folder;
+    const std::unique_ptr<watchdog> deadline = test_deadline(std::chrono::seconds(120));
+    temp_folder dir{"startup"};
+    const std::wstring folder = dir.folder();
 };
 
 TEST_F(startup, creates_the_ini_folder_with_its_missing_levels_and_the_capture_folder) {
@@ -170,15 +170,18 @@ TEST_F(startup, exit_code_is_1_after_a_folder_failure_and_0_after_a_close) {
     write_text_file(folder + L"file", "not a folder");
     {
         message_box_watcher boxes;
+        const auto returned =
+            deadline_for("run_recorder to end after a folder failure", std::chrono::seconds(60));
         EXPECT_EQ(run_recorder(folder + L"file\\ini"), 1);
         EXPECT_EQ(boxes.texts().size(), 1u);
     }
     // Close the window from another thread once it is up, as the user would. Only this
     // thread's window: other test programs show recorder windows of the same class meanwhile.
     const DWORD thread = GetCurrentThreadId();
-    std::thread closer([thread] {
-        HWND window = nullptr;
-        for (int i = 0; i < 2000 && window == nullptr; ++i) {
+    HWND shown = nullptr;
+    std::thread closer([thread, &shown] {
+        const DWORD start_ms = GetTickCount();
+        while (shown == nullptr && GetTickCount() - start_ms < 20000) {
             Sleep(10);
             EnumThreadWindows(
                 thread,
@@ -191,12 +194,20 @@ TEST_F(startup, exit_code_is_1_after_a_folder_failure_and_0_after_a_close) {
                     *reinterpret_cast<HWND*>(found) = candidate;
                     return FALSE;
                 },
-                reinterpret_cast<LPARAM>(&window));
+                reinterpret_cast<LPARAM>(&shown));
         }
-        PostMessageW(window, WM_CLOSE, 0, 0);
+        if (shown != nullptr) {
+            PostMessageW(shown, WM_CLOSE, 0, 0);
+        }
     });
-    EXPECT_EQ(run_recorder(folder + L"ini"), 0);
+    {
+        const auto returned = deadline_for(
+            "run_recorder to end once its window was closed (or to show one within 20 s)",
+            std::chrono::seconds(60));
+        EXPECT_EQ(run_recorder(folder + L"ini"), 0);
+    }
     closer.join();
+    EXPECT_NE(shown, nullptr) << "no recorder window showed";
     // The settings are saved when the window goes.
     EXPECT_TRUE(file_exists(folder + L"ini\\uRekko.ini"));
 }

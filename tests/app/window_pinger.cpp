@@ -36,8 +36,9 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("window_pinger: no event or no output file\n", stderr);
         return 2;
     }
-    // A few milliseconds between pings: often enough that no moment of a save goes unseen.
-    while (WaitForSingleObject(stop, 5) == WAIT_TIMEOUT) {
+    // A few milliseconds between pings: often enough that no moment of a save goes unseen. A
+    // window gone, as when its test program was ended, ends the pinger too.
+    while (WaitForSingleObject(stop, 5) == WAIT_TIMEOUT && IsWindow(window)) {
         const double sent_ms = now_ms();
         DWORD_PTR result = 0;
         const bool answered =

@@ -8,6 +8,7 @@
 #include "app/program_file.h"
 #include "rekko_version.h"
 #include "tests/app/recorder_fixture.h"
+#include "tests/support/rects.h"
 #include "text/text.h"
 
 namespace {
@@ -62,9 +63,7 @@ TEST_F(recorder_window, is_a_topmost_colour_keyed_frame_with_the_program_icon) {
         icon_size(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0)));
     EXPECT_EQ(big_icon.cx, GetSystemMetrics(SM_CXICON));
     EXPECT_EQ(big_icon.cy, GetSystemMetrics(SM_CYICON));
-    const RECT r = window_rect(window);
-    EXPECT_EQ(r.left, recorder->settings.window_rect.left);
-    EXPECT_EQ(r.bottom, recorder->settings.window_rect.bottom);
+    EXPECT_EQ(as_rect32(window_rect(window)), recorder->settings.window_rect);
     EXPECT_EQ(window_text(window), idle_caption);
 }
 
@@ -95,7 +94,7 @@ TEST_F(recorder_window, escape_when_idle_minimizes) {
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_TRUE(IsIconic(window));
     EXPECT_EQ(window_text(window), rekko_title);
-    EXPECT_EQ(recorder->state, state_idle);
+    EXPECT_EQ(recorder->state, recorder_state::idle);
 }
 
 TEST_F(recorder_window, arrow_keys_move_and_size_the_frame_one_pixel_at_a_time) {
@@ -127,7 +126,8 @@ TEST_F(recorder_window, arrow_keys_move_and_size_the_frame_one_pixel_at_a_time) 
         EXPECT_EQ(window_text(window), c.shows_size ? size_caption(window) : idle_caption);
         hold_keys({});
         // The size display ends on its own after a second.
-        ASSERT_TRUE(pump_until([&] { return window_text(window) == idle_caption; }));
+        ASSERT_TRUE(pump_until([&] { return window_text(window) == idle_caption; }))
+            << "the size display did not end";
     }
     // Keyboard moves and sizes are not saved by themselves.
     EXPECT_EQ(recorder->settings.window_rect.left, 100);
@@ -147,11 +147,7 @@ TEST_F(recorder_window, a_mouse_move_or_size_shows_the_size_and_saves_a_changed_
     EXPECT_EQ(window_text(window), size_caption(window)) << "live while sizing";
     SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
     EXPECT_EQ(window_text(window), idle_caption);
-    const rect32 saved = recorder->settings.window_rect;
-    EXPECT_EQ(saved.left, 150);
-    EXPECT_EQ(saved.top, 120);
-    EXPECT_EQ(saved.right, 483);
-    EXPECT_EQ(saved.bottom, 342);
+    EXPECT_EQ(recorder->settings.window_rect, (rect32{150, 120, 483, 342}));
     EXPECT_TRUE(file_exists(recorder->settings.ini_path));
 }
 
@@ -165,7 +161,7 @@ TEST_F(recorder_window, hit_test_refuses_sizing_borders_while_not_idle) {
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, caption), HTCAPTION);
     recorder->settings.countdown = 30;
     SendMessageW(window, WM_KEYDOWN, VK_F1, 0);
-    ASSERT_EQ(recorder->state, state_countdown);
+    ASSERT_EQ(recorder->state, recorder_state::countdown);
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, right_border), HTBORDER);
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, caption), HTCAPTION);
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -175,18 +171,21 @@ TEST_F(recorder_window, hit_test_refuses_sizing_borders_while_not_idle) {
 TEST_F(recorder_window, caption_shows_countdown_recording_and_profiling) {
     const uint64_t second = 1000 * 1000;
     struct {
-        uint32_t state;
+        recorder_state state;
         int64_t started_us_ago;
         uint64_t ticks, frames;
         std::wstring expected;
     } cases[] = {
-        {state_recording, 2500 * 1000, 25, 25, L"Recording... 2.5 sec,  25 frames,  10.0 fps"},
-        {state_recording, 5 * second, 50, 1, L"Recording... 5.0 sec,  1 frames,  10.0 fps"},
-        {state_profiling, 2 * second, 1998, 0, L"Profiling... 999.0 fps"},
+        {recorder_state::recording, 2500 * 1000, 25, 25,
+         L"Recording... 2.5 sec,  25 frames,  10.0 fps"},
+        {recorder_state::recording, 5 * second, 50, 1,
+         L"Recording... 5.0 sec,  1 frames,  10.0 fps"},
+        {recorder_state::profiling, 2 * second, 1998, 0, L"Profiling... 999.0 fps"},
         // A start that the clock has not reached yet: no time has passed, no rate.
-        {state_recording, -int64_t(second), 0, 0, L"Recording... 0.0 sec,  0 frames,  0.0 fps"},
-        {state_profiling, -int64_t(second), 3, 0, L"Profiling... 0.0 fps"},
-        {7, 0, 0, 0, idle_caption},
+        {recorder_state::recording, -int64_t(second), 0, 0,
+         L"Recording... 0.0 sec,  0 frames,  0.0 fps"},
+        {recorder_state::profiling, -int64_t(second), 3, 0, L"Profiling... 0.0 fps"},
+        {static_cast<recorder_state>(7), 0, 0, 0, idle_caption},
     };
     for (auto& c : cases) {
         recorder->start_us = clock_us() - c.started_us_ago;
@@ -194,13 +193,13 @@ TEST_F(recorder_window, caption_shows_countdown_recording_and_profiling) {
         recorder->frames_written = c.frames;
         recorder->state = c.state;
         recorder->update_status();
-        recorder->state = state_idle;
+        recorder->state = recorder_state::idle;
         EXPECT_EQ(window_text(window), c.expected);
     }
-    recorder->state = state_countdown;
+    recorder->state = recorder_state::countdown;
     recorder->countdown_end_ms = GetTickCount() + 3000;
     recorder->update_status();
-    recorder->state = state_idle;
+    recorder->state = recorder_state::idle;
     EXPECT_EQ(window_text(window), L"Starting in 3.0 ...");
 }
 
@@ -220,7 +219,7 @@ TEST_F(recorder_window, about_shows_the_version_of_the_program_with_its_icon) {
     EXPECT_EQ(icon_pixels(shown), icon_pixels(program));
     EXPECT_NE(icon_pixels(shown), icon_pixels(LoadIconW(nullptr, IDI_HAND)));
     DestroyIcon(shown);
-    EXPECT_EQ(recorder->state, state_idle);
+    EXPECT_EQ(recorder->state, recorder_state::idle);
 }
 
 TEST(format_version, shows_the_parts_that_are_not_zero_at_the_end) {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/settings/temp_folder.h"
+#include "diag/file_handle.h"
+#include "tests/support/temp_folder.h"
+#include "text/text.h"
 
 // The colour (0xRRGGBB) at (x, y), y counted from the top, of a red "F" on blue moved right by
 // shift pixels: odd, asymmetric, so swapped channels and upside-down rows show at once.

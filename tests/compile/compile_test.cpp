@@ -369,7 +369,18 @@ TEST_F(compile_test, the_index_is_read_up_to_8_mib_and_nothing_is_made_without_i
     capture.dir.write("out.gif", "kept");
     capture.index(text + " ");
     EXPECT_FALSE(compile_keeping_folder());
+    EXPECT_NE(reason.find("index.txt: File ["), std::string::npos) << reason;
     EXPECT_NE(reason.find("is too big, 8388609 bytes"), std::string::npos) << reason;
+
+    // Held open without sharing by another program: the open's own failure.
+    file_handle holder;
+    ASSERT_TRUE(holder.open(capture.dir.path_of("index.txt"),
+                            file_access::generic_read | file_access::generic_write,
+                            file_access::share_none, file_access::open_existing, 0));
+    EXPECT_FALSE(compile_keeping_folder());
+    EXPECT_NE(reason.find("index.txt: cannot be opened (CreateFile() failed with "),
+              std::string::npos)
+        << reason;
 }
 
 TEST_F(compile_test, a_frame_size_a_gif_cannot_hold_creates_nothing) {

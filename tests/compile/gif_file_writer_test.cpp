@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "gif/gif_file_writer.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 TEST(gif_file_writer, writes_go_straight_to_the_file) {
     temp_folder dir("compile-writer");

@@ -1,59 +1,48 @@
 // rekko-gif's output read back by independent decoders: giflib for frames, delays and every
 // pixel, ImageMagick for frame count, delays and size.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/compile/capture_fixture.h"
-#include "tests/compile/run_program.h"
+#include "tests/support/giflib_reader.h"
+#include "tests/support/run_program.h"
 #include "text/text.h"
 
 namespace {
 
 constexpr int32_t w = 7, h = 5;
 
-struct decoded_gif {
+struct played_gif {
     std::vector<uint16_t> delays;
     std::vector<std::vector<uint32_t>> screens;  // 0xRRGGBB per pixel, top row first
     std::vector<size_t> opaque_pixels;           // pixels of each image not transparent
 };
 
 // Plays the GIF onto a screen as a viewer does (every frame is left in place).
-decoded_gif decode(const std::wstring& path) {
-    decoded_gif out;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(wide_to_utf8(path).c_str(), &error);
-    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
-        ADD_FAILURE() << "giflib cannot read the file: " << GifErrorString(error);
+played_gif play(const std::string& bytes) {
+    played_gif out;
+    const decoded_gif gif = read_with_giflib(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    if (!gif.ok) {
+        ADD_FAILURE() << "giflib cannot read the file: " << gif.error;
         return out;
     }
-    std::vector<uint32_t> screen(static_cast<size_t>(gif->SWidth) * gif->SHeight, 0);
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& image = gif->SavedImages[i];
-        GraphicsControlBlock control;
-        DGifSavedExtensionToGCB(gif, i, &control);
-        out.delays.push_back(static_cast<uint16_t>(control.DelayTime));
-        const ColorMapObject* map =
-            image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-        size_t opaque = 0;
-        for (int y = 0; y < image.ImageDesc.Height; ++y) {
-            for (int x = 0; x < image.ImageDesc.Width; ++x) {
-                const int index = image.RasterBits[y * image.ImageDesc.Width + x];
-                if (index == control.TransparentColor) {
-                    continue;
-                }
-                ++opaque;
-                const GifColorType c = map->Colors[index];
-                screen[(image.ImageDesc.Top + y) * gif->SWidth + image.ImageDesc.Left + x] =
-                    static_cast<uint32_t>(c.Red) << 16 | c.Green << 8 | c.Blue;
-            }
+    for (const decoded_image& image : gif.images) {
+        out.delays.push_back(static_cast<uint16_t>(image.delay_cs));
+        out.opaque_pixels.push_back(static_cast<size_t>(
+            std::count_if(image.indices.begin(), image.indices.end(),
+                          [&](uint8_t index) { return index != image.transparent_index; })));
+    }
+    for (const std::vector<uint8_t>& shown : composite_frames(gif)) {
+        std::vector<uint32_t> screen;
+        for (size_t at = 0; at + 3 <= shown.size(); at += 3) {
+            screen.push_back(static_cast<uint32_t>(shown[at]) << 16 | shown[at + 1] << 8 |
+                             shown[at + 2]);
         }
         out.screens.push_back(screen);
-        out.opaque_pixels.push_back(opaque);
     }
-    DGifCloseFile(gif, &error);
     return out;
 }
 
@@ -92,7 +81,7 @@ TEST_F(rekko_gif_decode_test, giflib_sees_every_frame_delay_and_pixel) {
     for (const auto& c : cases) {
         capture.index(c.index);
         run_rekko_gif(c.options);
-        const decoded_gif gif = decode(capture.dir.path_of("out.gif"));
+        const played_gif gif = play(capture.read("out.gif"));
         EXPECT_EQ(gif.delays, c.delays);
         ASSERT_EQ(gif.screens.size(), 3u);
         for (int i = 0; i < 3; ++i) {
@@ -111,7 +100,7 @@ TEST_F(rekko_gif_decode_test, giflib_sees_every_frame_delay_and_pixel) {
 TEST_F(rekko_gif_decode_test, a_frame_listed_twice_is_all_transparent_the_second_time) {
     capture.index("frame-0002.bmp  40000\nframe-0002.bmp  40000\n");
     run_rekko_gif();
-    const decoded_gif gif = decode(capture.dir.path_of("out.gif"));
+    const played_gif gif = play(capture.read("out.gif"));
     EXPECT_EQ(gif.opaque_pixels, (std::vector<size_t>{w * h, 0}));
 }
 

@@ -9,7 +9,8 @@
 #include "gif/compile.h"
 #include "rekko_version.h"
 #include "tests/compile/capture_fixture.h"
-#include "tests/compile/run_program.h"
+#include "tests/support/lines.h"
+#include "tests/support/run_program.h"
 #include "text/text.h"
 
 namespace {
@@ -35,12 +36,6 @@ class rekko_gif_test : public testing::Test {
 
 size_t lines_in(const std::string& text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-// The last line of standard error, where the reason stands (a progress line may come first).
-std::string last_line(const std::string& err) {
-    const std::string text = err.substr(0, err.find_last_not_of("\r\n") + 1);
-    return text.substr(text.find_last_of('\n') + 1);
 }
 
 }  // namespace

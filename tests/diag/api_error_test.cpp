@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-
 #include <string>
 #include <vector>
 
 #include "diag/api_error.h"
+#include "tests/support/lines.h"
 #include "text/text.h"
 
 TEST(api_error, to_text_as_a_table) {
@@ -38,24 +37,6 @@ TEST(api_error, details_longer_than_the_format_buffer_come_out_empty) {
     EXPECT_EQ(e.code, 0u);
 }
 
-namespace {
-
-struct counting_logger : logger {
-    explicit counting_logger(int* destroyed) : destroyed_(destroyed) {}
-    ~counting_logger() override { ++*destroyed_; }
-    void print(int32_t level, const char* format, ...) override {
-        va_list args;
-        va_start(args, format);
-        lines.push_back(std::to_string(level) + ":" + vformat_string(format, args));
-        va_end(args);
-    }
-    void flush() override {}
-    std::vector<std::string> lines;
-    int* destroyed_;
-};
-
-}  // namespace
-
 TEST(api_error_logger, keeps_the_latest_record_and_prints_only_to_a_real_logger) {
     api_error_logger quiet;
     quiet.report("CreateFile", 2, "%s", "a");
@@ -63,7 +44,7 @@ TEST(api_error_logger, keeps_the_latest_record_and_prints_only_to_a_real_logger)
     EXPECT_EQ(quiet.last_error.to_text(), "ReadFile() failed with 38");
 
     int destroyed = 0;
-    auto* log = new counting_logger(&destroyed);
+    auto* log = new line_logger(&destroyed);
     {
         api_error_logger loud(log);
         loud.report("WriteFile", 112, "%lu", 10u);
@@ -77,7 +58,7 @@ TEST(api_error_logger, keeps_the_latest_record_and_prints_only_to_a_real_logger)
 
 TEST(ref_counted, last_release_frees_and_the_shared_null_logger_is_never_freed) {
     int destroyed = 0;
-    auto* log = new counting_logger(&destroyed);
+    auto* log = new line_logger(&destroyed);
     log->add_ref();
     EXPECT_FALSE(log->release());
     EXPECT_TRUE(log->release());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diag/file_handle.h"
+#include "tests/support/temp_folder.h"
 #include "text/text.h"
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -25,18 +26,9 @@ std::filesystem::path long_form(const std::filesystem::path& p) {
 #endif
 }
 
-// A fresh folder per test, removed afterwards.
 class file_handle_test : public testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / (std::string("rekko-fh-") + info->name());
-        std::filesystem::remove_all(long_form(dir_));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(long_form(dir_)); }
-
-    std::wstring path_of(const std::string& name) const { return utf8_of(dir_ / name); }
+    std::wstring path_of(const std::string& name) const { return dir_.path_of(name); }
     static std::wstring utf8_of(const std::filesystem::path& p) {
         const std::u8string u8 = p.u8string();
         return utf8_to_wide(std::string(u8.begin(), u8.end()));
@@ -50,7 +42,8 @@ class file_handle_test : public testing::Test {
         return path_of(name);
     }
 
-    std::filesystem::path dir_;
+    temp_folder dir_{"fh-" +
+                     std::string(testing::UnitTest::GetInstance()->current_test_info()->name())};
 };
 
 struct recording_cb : api_error_cb {
@@ -142,10 +135,10 @@ TEST_F(file_handle_test, close_clears_the_last_failure_and_the_destructor_closes
 }
 
 TEST_F(file_handle_test, non_ascii_and_long_paths_open) {
-    // Levels are made and removed one by one: the standard library's tree walks give up on
-    // such paths under MinGW.
+    // Levels are made one by one: the standard library's tree walks give up on such paths
+    // under MinGW.
     std::vector<std::filesystem::path> levels = {
-        dir_ / std::filesystem::u8path("caf\xC3\xA9-\xF0\x9F\x98\x80")};
+        std::filesystem::u8path(wide_to_utf8(dir_.folder()) + "caf\xC3\xA9-\xF0\x9F\x98\x80")};
     for (int i = 0; i < 12; ++i) {
         levels.push_back(levels.back() /
                          ("level-" + std::to_string(i) + "-abcdefghijklmnopqrstuvwxyz"));
@@ -162,10 +155,6 @@ TEST_F(file_handle_test, non_ascii_and_long_paths_open) {
         EXPECT_TRUE(f.write("BM", 2));
         EXPECT_EQ(f.position, 2u);
         EXPECT_TRUE(f.flush());
-    }
-    std::filesystem::remove(long_form(levels.back() / "frame.bmp"));
-    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
-        std::filesystem::remove(long_form(*level));
     }
 }
 

@@ -149,7 +149,6 @@ wine "$exe" -c "$(windows_path "$work/file/sub")" &
 pid=$!
 text=$(wine "$probe" 60000) || fail "no message box for the folder"
 [ "$text" = "Failed to create temporary ini folder." ] || fail "message: $text"
-wait "$pid"
-code=$?
-[ "$code" -eq 1 ] || fail "exit code $code for a folder that cannot be made"
+wait_exit "$pid" 60
+[ "$exit_code" -eq 1 ] || fail "exit code $exit_code for a folder that cannot be made"
 echo "uncreatable folder: message and exit code 1"

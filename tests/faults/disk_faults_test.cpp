@@ -14,8 +14,9 @@
 #include "gif/capture_format.h"
 #include "settings/settings.h"
 #include "tests/compile/capture_fixture.h"
-#include "tests/compile/run_program.h"
 #include "tests/faults/tiny_tmpfs.h"
+#include "tests/support/lines.h"
+#include "tests/support/run_program.h"
 #include "text/text.h"
 
 namespace {
@@ -53,11 +54,6 @@ std::vector<std::pair<std::string, std::string>> write_noise_capture(const std::
         spill(folder + name, bytes);
     }
     return files;
-}
-
-std::string last_line(const std::string& err) {
-    const std::string text = err.substr(0, err.find_last_not_of("\r\n") + 1);
-    return text.substr(text.find_last_of('\n') + 1);
 }
 
 }  // namespace

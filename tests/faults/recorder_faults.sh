@@ -138,10 +138,9 @@ folder-is-file)
     pid=$!
     text=$(wine "$probe" 60000) || fail "no message box for a capture folder that is a file"
     [ "$text" = "Failed to create temporary work folder." ] || fail "message: $text"
-    wait "$pid"
-    code=$?
+    wait_exit "$pid" 60
     pid=""
-    [ "$code" -eq 1 ] || fail "exit code $code"
+    [ "$exit_code" -eq 1 ] || fail "exit code $exit_code"
     [ -f "$work/a-file" ] && [ ! -s "$work/a-file" ] || fail "the file was touched"
     echo "capture folder that is a file: message and exit code 1"
     ;;
@@ -201,7 +200,7 @@ killed)
     wait_for 30 eval '[ "$(frames_counted '"$window"')" -ge 2 ] 2>/dev/null' ||
         fail "no second frame: $(caption "$window")"
     kill -9 "$(unix_pid_of "$window")" || fail "cannot kill the recorder"
-    wait "$pid" 2>/dev/null
+    wait_exit "$pid" 60
     pid=""
     kill "$scene_pid"
     capture="$work/ini/Capture"

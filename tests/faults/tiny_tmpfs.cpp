@@ -18,7 +18,10 @@ constexpr char filler_name[] = "filler";
 }  // namespace
 
 tiny_tmpfs::tiny_tmpfs(const std::string& name, uint32_t size_kib)
-    : path_((std::filesystem::temp_directory_path() / ("rekko-tmpfs-" + name)).string() + "/") {
+    : path_((std::filesystem::temp_directory_path() /
+             ("rekko-tmpfs-" + name + "-" + std::to_string(getpid())))
+                .string() +
+            "/") {
     std::error_code ignored;
     umount2(path_.c_str(), MNT_DETACH);
     std::filesystem::remove_all(path_, ignored);

@@ -8,7 +8,8 @@
 
 class tiny_tmpfs {
   public:
-    // Mounts size_kib KiB at a fresh folder under the temporary folder.
+    // Mounts size_kib KiB at a fresh folder under the temporary folder, named with this
+    // process's id so that no other test program's mount is touched.
     tiny_tmpfs(const std::string& name, uint32_t size_kib);
     ~tiny_tmpfs();
     tiny_tmpfs(const tiny_tmpfs&) = delete;

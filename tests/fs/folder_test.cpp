@@ -1,5 +1,4 @@
-// Folder and file operations on the real file system, in a fresh folder under the temporary
-// path that each test removes again.
+// Folder and file operations on the real file system, in a fresh folder for each test.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 
 #include "fs/folder.h"
 #include "fs/path.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -35,30 +35,6 @@ bool write_file(const std::wstring& path) {
     return ok;
 }
 
-// Removes `folder` (ending with a backslash) and everything in it, read-only files included.
-void remove_tree(const std::wstring& folder) {
-    std::wstring buffer;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(with_long_prefix((folder + L"*").c_str(), buffer), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") {
-                continue;
-            }
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                remove_tree(folder + name + L"\\");
-            } else {
-                const std::wstring file = folder + name;
-                SetFileAttributesW(with_long_prefix(file.c_str(), buffer), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(with_long_prefix(file.c_str(), buffer));
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(with_long_prefix(folder.c_str(), buffer));
-}
-
 // A drive letter that names no drive, or 0 when all are taken.
 wchar_t missing_drive_letter() {
     const DWORD drives = GetLogicalDrives();
@@ -72,22 +48,8 @@ wchar_t missing_drive_letter() {
 
 class folder_ops : public testing::Test {
   protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH + 1];
-        const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-        ASSERT_GT(length, 0u);
-        ASSERT_LE(length, static_cast<DWORD>(MAX_PATH));
-        static int count = 0;
-        root = with_trailing_slash(temp) + L"rekko-fs-" + std::to_wstring(GetCurrentProcessId()) +
-               L"-" + std::to_wstring(++count) + L"\\";
-        ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
-    }
-    void TearDown() override {
-        remove_tree(root);
-        EXPECT_EQ(attributes_of(root), INVALID_FILE_ATTRIBUTES);
-    }
-
-    std::wstring root;  // ends with a backslash
+    temp_folder dir{"fs"};
+    const std::wstring root = dir.folder();  // ends with a backslash
 };
 
 }  // namespace

@@ -34,7 +34,7 @@
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/palette_fit.h"
 #include "tests/gif/encoding.h"
-#include "tests/gif/giflib_reader.h"
+#include "tests/support/giflib_reader.h"
 #include "text/text.h"
 #include "tools/rekko-gif/rekko_gif.h"
 

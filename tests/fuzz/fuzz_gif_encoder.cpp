@@ -14,8 +14,8 @@
 #include "tests/fuzz/fuzz_frames.h"
 #include "tests/fuzz/palette_fit.h"
 #include "tests/gif/encoding.h"
-#include "tests/gif/giflib_reader.h"
 #include "tests/gif/memory_sink.h"
+#include "tests/support/giflib_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) {

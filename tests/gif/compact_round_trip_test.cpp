@@ -10,7 +10,7 @@
 
 #include "tests/gif/compact_expectations.h"
 #include "tests/gif/encoding.h"
-#include "tests/gif/giflib_reader.h"
+#include "tests/support/giflib_reader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The yardstick for the encoder: a slow, literal GIF writer that follows the stream layout
 // and the algorithms step by step (table cleared at every start, bit-by-bit packing, the
-// selection by three-way partitions, the recursive nearest-colour search), including the
-// two mended points: a minimum code size of at least 2 and a closing clear code at the width
-// a decoder expects. The fast encoder must produce the same bytes.
+// selection by three-way partitions, the recursive nearest-colour search), with a minimum code
+// size of at least 2 and the closing clear code at the width a decoder expects. The fast
+// encoder must produce the same bytes.
 #pragma once
 
 #include <cstdint>

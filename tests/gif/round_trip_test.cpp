@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/gif/encoding.h"
-#include "tests/gif/giflib_reader.h"
+#include "tests/support/giflib_reader.h"
 
 namespace {
 

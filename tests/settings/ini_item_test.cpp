@@ -14,7 +14,7 @@ struct unsigned_case {
     std::string text;
     bool accepted;
     uint32_t value;  // after the parse; 7 when refused
-    uint32_t form;   // the form the parse leaves behind
+    ini_form form;   // the form the parse leaves behind
 };
 
 // An unsigned 32-bit item in form auto, holding 7 before each parse.

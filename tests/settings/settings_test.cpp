@@ -5,9 +5,11 @@
 #include <string>
 
 #include "diag/file_handle.h"
-#include "settings/replace_file.h"
+#include "diag/replace_file.h"
+#include "diag/whole_file.h"
 #include "settings/settings.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/support/rects.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -70,10 +72,7 @@ TEST_F(settings_test, without_a_file_the_defaults_load_and_save_byte_for_byte) {
     EXPECT_FALSE(settings_.dither);
     EXPECT_EQ(settings_.countdown, 3u);
     EXPECT_FALSE(settings_.lazy_cleanup);
-    EXPECT_EQ(settings_.window_rect.left, 100);
-    EXPECT_EQ(settings_.window_rect.top, 100);
-    EXPECT_EQ(settings_.window_rect.right, 500);
-    EXPECT_EQ(settings_.window_rect.bottom, 400);
+    EXPECT_EQ(settings_.window_rect, (rect32{100, 100, 500, 400}));
 
     settings_.save_settings();
     EXPECT_EQ(read_text(settings_.ini_path), default_file);
@@ -100,10 +99,7 @@ TEST_F(settings_test, a_hand_written_file_loads_and_saves_back_in_normal_form) {
     EXPECT_EQ(settings_.max_fps, 30u);
     EXPECT_EQ(settings_.palette, 6u);
     EXPECT_FALSE(settings_.dither);
-    EXPECT_EQ(settings_.window_rect.left, 10);
-    EXPECT_EQ(settings_.window_rect.top, 20);
-    EXPECT_EQ(settings_.window_rect.right, 330);
-    EXPECT_EQ(settings_.window_rect.bottom, 260);
+    EXPECT_EQ(settings_.window_rect, (rect32{10, 20, 330, 260}));
     EXPECT_EQ(settings_.work_folder, L"  C:\\Users\\J\u00fcrgen\\\u5f55\u50cf ");
     EXPECT_EQ(settings_.countdown, 0u);
     EXPECT_TRUE(settings_.lazy_cleanup);
@@ -204,10 +200,7 @@ TEST_F(settings_test, bounds_and_the_window_rectangle_are_enforced_on_load) {
         EXPECT_EQ(s.palette, c.palette) << c.line;
         EXPECT_EQ(s.countdown, c.countdown) << c.line;
         EXPECT_EQ(s.dither, c.dither) << c.line;
-        EXPECT_EQ(s.window_rect.left, c.rect.left) << c.line;
-        EXPECT_EQ(s.window_rect.top, c.rect.top) << c.line;
-        EXPECT_EQ(s.window_rect.right, c.rect.right) << c.line;
-        EXPECT_EQ(s.window_rect.bottom, c.rect.bottom) << c.line;
+        EXPECT_EQ(s.window_rect, c.rect) << c.line;
     }
 }
 

@@ -98,7 +98,7 @@ identify -regard-warnings -format '%T\n' "$gif" >"$out/delays.txt" 2>"$out/ident
 frames=$(wc -l <"$out/delays.txt")
 delay_ms=$(awk '{ s += $1 } END { print s * 10 }' "$out/delays.txt")
 close_recorder "$window" "$pid"
-wait "$counts_pid"
+wait_exit "$counts_pid" 60
 
 # Memory and objects from a minute into the recording (start-up and the first frames past)
 # to its stop, in the samples' seconds; the save after it has its own peak.

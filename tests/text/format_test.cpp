@@ -52,8 +52,11 @@ TEST(format_string, the_1024_character_buffer_rule) {
     EXPECT_EQ(format_wstring(std::wstring(1025, L'z').c_str()), L"") << "no shortcut for wide";
 }
 
-TEST(format_string, n_stores_the_count_so_far) {
+// "%n" writes through its argument, which no format of the program needs: it stops the program
+// like any other conversion the formatter does not know, before anything is written.
+TEST(format_string, n_and_unknown_conversions_stop_the_program) {
     int n = -1;
-    EXPECT_EQ(format_string("abc%n!", &n), "abc!");
-    EXPECT_EQ(n, 3);
+    EXPECT_DEATH(format_string("abc%n!", &n), "unsupported conversion");
+    EXPECT_DEATH(format_wstring(L"abc%n!", &n), "unsupported conversion");
+    EXPECT_DEATH(format_string("%k", 1), "unsupported conversion");
 }

@@ -7,6 +7,8 @@
 
 #include "toolkit/zel_window.h"
 
+inline constexpr wchar_t test_title[] = L"zel \u00e9t\u00e9";
+
 struct canned_answer {
     bool handled = true;
     LRESULT result = 0;
@@ -43,3 +45,9 @@ class recording_window : public zel_window {
 
 // A rectangle on the Xvfb screen for the top-level test windows.
 inline constexpr RECT test_rect{120, 90, 520, 390};
+
+// Creates the window with the recorder's styles, titled test_title.
+inline bool create_test_window(zel_window& window, const RECT* rect) {
+    return window.create(rect, test_title, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                         WS_EX_LAYERED | WS_EX_TOPMOST);
+}

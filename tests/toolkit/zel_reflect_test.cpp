@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "recording_window.h"
+#include "tests/toolkit/recording_window.h"
 #include "toolkit/zel_window.h"
 
 namespace {
@@ -14,7 +14,7 @@ constexpr LRESULT child_answer = 0x5EED;
 class reflect_test : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(parent.create(&test_rect));
+        ASSERT_TRUE(create_test_window(parent, &test_rect));
         HWND control =
             CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent.handle,
                             reinterpret_cast<HMENU>(child_id), nullptr, nullptr);

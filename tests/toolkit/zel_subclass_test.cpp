@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <set>
 
-#include "recording_window.h"
+#include "tests/toolkit/recording_window.h"
 #include "toolkit/zel_window.h"
 
 namespace {
@@ -49,7 +49,7 @@ std::multiset<uint16_t> comctl32_imports() {
 
 class zel_subclass_test : public testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(parent.create(&test_rect)); }
+    void SetUp() override { ASSERT_TRUE(create_test_window(parent, &test_rect)); }
     recording_window parent;
 };
 

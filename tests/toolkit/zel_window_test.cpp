@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "recording_window.h"
+#include "tests/toolkit/recording_window.h"
 #include "toolkit/zel_window.h"
 
 namespace {
@@ -48,17 +49,17 @@ void expect_rect_eq(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-TEST(zel_window, create_makes_the_recorder_window_with_the_given_or_default_rectangle) {
+TEST(zel_window, create_makes_a_window_of_the_given_title_styles_and_rectangle_or_the_default) {
     for (const RECT* rect : {&test_rect, static_cast<const RECT*>(nullptr)}) {
         recording_window w;
-        ASSERT_TRUE(w.create(rect));
+        ASSERT_TRUE(create_test_window(w, rect));
         EXPECT_TRUE(w.created);
         EXPECT_FALSE(w.subclassed);
         EXPECT_EQ(w.attached_count, 1);
         EXPECT_EQ(w.get_class_name(), L"ZelWindow");
         wchar_t title[16]{};
         GetWindowTextW(w.handle, title, 16);
-        EXPECT_EQ(std::wstring(title), L"\u03bcRekko");
+        EXPECT_EQ(std::wstring(title), test_title);
         EXPECT_EQ(static_cast<DWORD>(w.get_style(false)) & 0x10CC0000u, 0x10CC0000u);
         EXPECT_EQ(static_cast<DWORD>(w.get_style(true)) & 0x00080008u, 0x00080008u);
         EXPECT_EQ(GetWindowLongPtrW(w.handle, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&w));
@@ -75,7 +76,7 @@ TEST(zel_window, create_makes_the_recorder_window_with_the_given_or_default_rect
 TEST(zel_window, a_refused_creation_leaves_the_object_unbound) {
     recording_window w;
     w.answers[WM_NCCREATE] = {true, FALSE, true};
-    EXPECT_FALSE(w.create(&test_rect));
+    EXPECT_FALSE(create_test_window(w, &test_rect));
     EXPECT_FALSE(w.handle);
     EXPECT_FALSE(w.created);
     EXPECT_EQ(w.attached_count, 0);
@@ -90,7 +91,7 @@ TEST(zel_window, wm_nccreate_is_the_first_message_the_handler_sees) {
     ASSERT_TRUE(hook);
     recording_window w;
     const DWORD before = GetTickCount();
-    ASSERT_TRUE(w.create(&test_rect));
+    ASSERT_TRUE(create_test_window(w, &test_rect));
     const DWORD after = GetTickCount();
     UnhookWindowsHookEx(hook);
     hook_log = nullptr;
@@ -105,20 +106,21 @@ TEST(zel_window, wm_nccreate_is_the_first_message_the_handler_sees) {
     EXPECT_EQ(w.count_of(WM_NCCREATE), 1u);
 }
 
-// WM_GETTEXTLENGTH by default answers 6, the length of the title.
+// WM_GETTEXTLENGTH by default answers the length of the title.
 TEST(zel_window, a_handled_message_keeps_its_result_and_an_unhandled_one_gets_the_default) {
     struct case_row {
         canned_answer answer;
         LRESULT expected;
     };
+    const LRESULT title_length = static_cast<LRESULT>(std::wcslen(test_title));
     const case_row rows[] = {
-        {{true, 42, true}, 42},  // handled with a result
-        {{true, 0, false}, 0},   // handled, nothing set: 0, not the default
-        {{false, 99, true}, 6},  // not handled: the default replaces what was set
-        {{false, 0, false}, 6},
+        {{true, 42, true}, 42},             // handled with a result
+        {{true, 0, false}, 0},              // handled, nothing set: 0, not the default
+        {{false, 99, true}, title_length},  // not handled: the default replaces what was set
+        {{false, 0, false}, title_length},
     };
     recording_window w;
-    ASSERT_TRUE(w.create(&test_rect));
+    ASSERT_TRUE(create_test_window(w, &test_rect));
     for (const case_row& row : rows) {
         w.answers[WM_GETTEXTLENGTH] = row.answer;
         EXPECT_EQ(SendMessageW(w.handle, WM_GETTEXTLENGTH, 0, 0), row.expected);
@@ -127,7 +129,7 @@ TEST(zel_window, a_handled_message_keeps_its_result_and_an_unhandled_one_gets_th
 
 TEST(zel_window, closing_by_the_user_marks_destroyed_and_the_destructor_does_not_destroy_again) {
     auto w = std::make_unique<recording_window>();
-    ASSERT_TRUE(w->create(&test_rect));
+    ASSERT_TRUE(create_test_window(*w, &test_rect));
     const HWND hwnd = w->handle;
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_TRUE(w->destroyed);
@@ -156,7 +158,7 @@ class logging_window : public zel_window {
 TEST(zel_window, the_destructor_destroys_the_window_without_the_derived_handler) {
     std::vector<UINT> log;
     auto w = std::make_unique<logging_window>(log);
-    ASSERT_TRUE(w->create(&test_rect));
+    ASSERT_TRUE(create_test_window(*w, &test_rect));
     const HWND hwnd = w->handle;
     log.clear();
     w.reset();
@@ -166,7 +168,7 @@ TEST(zel_window, the_destructor_destroys_the_window_without_the_derived_handler)
 
 TEST(zel_window, destroy_sends_wm_destroy_through_the_handler_once) {
     recording_window w;
-    ASSERT_TRUE(w.create(&test_rect));
+    ASSERT_TRUE(create_test_window(w, &test_rect));
     w.destroy();
     EXPECT_TRUE(w.destroyed);
     EXPECT_FALSE(IsWindow(w.handle));
@@ -177,7 +179,7 @@ TEST(zel_window, destroy_sends_wm_destroy_through_the_handler_once) {
 
 TEST(zel_window, set_style_keep_client_keeps_the_client_area_in_place) {
     recording_window w;
-    ASSERT_TRUE(w.create(&test_rect));
+    ASSERT_TRUE(create_test_window(w, &test_rect));
     const DWORD style = static_cast<DWORD>(w.get_style(false));
     const RECT client = client_on_screen(w.handle);
     const RECT outer = window_rect(w.handle);
@@ -196,7 +198,7 @@ TEST(zel_window, set_style_keep_client_keeps_the_client_area_in_place) {
 
 TEST(zel_window, set_style_keep_client_moves_nothing_unless_the_frame_changes) {
     recording_window w;
-    ASSERT_TRUE(w.create(&test_rect));
+    ASSERT_TRUE(create_test_window(w, &test_rect));
     const DWORD style = static_cast<DWORD>(w.get_style(false));
     // A minimize box changes the style but not the border around the client area.
     for (const DWORD requested : {style, DWORD{0xFFFFFFFF}, DWORD{style | WS_MINIMIZEBOX}}) {

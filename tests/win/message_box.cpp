@@ -5,15 +5,38 @@
 namespace {
 
 constexpr int message_text_id = 0xFFFF;  // the static control that holds a message box's text
+// A window of this process answers WM_GETTEXT only while its thread takes messages; a hung
+// thread must not hang whoever looks for its boxes.
+constexpr UINT text_answer_ms = 2000;
 
-BOOL CALLBACK find_box(HWND window, LPARAM found) {
+std::wstring text_of(HWND window, size_t max_chars) {
+    std::wstring text(max_chars, L'\0');
+    DWORD_PTR length = 0;
+    if (window == nullptr ||
+        !SendMessageTimeoutW(window, WM_GETTEXT, max_chars, reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, text_answer_ms, &length)) {
+        return {};
+    }
+    text.resize(length < max_chars ? length : 0);
+    return text;
+}
+
+struct search {
+    DWORD process_id;
+    HWND found;
+};
+
+BOOL CALLBACK find_box(HWND window, LPARAM data) {
+    auto& s = *reinterpret_cast<search*>(data);
     wchar_t class_name[16] = {};
-    wchar_t title[64] = {};
     GetClassNameW(window, class_name, 16);
-    GetWindowTextW(window, title, 64);
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    // The title is asked last, of dialogs only: asking costs a message.
     if (IsWindowVisible(window) && std::wcscmp(class_name, L"#32770") == 0 &&
-        std::wcscmp(title, L"\u03bcRekko") == 0) {
-        *reinterpret_cast<HWND*>(found) = window;
+        (s.process_id == 0 || s.process_id == process_id) &&
+        text_of(window, 64) == L"\u03bcRekko") {
+        s.found = window;
         return FALSE;
     }
     return TRUE;
@@ -21,17 +44,14 @@ BOOL CALLBACK find_box(HWND window, LPARAM found) {
 
 }  // namespace
 
-HWND find_rekko_message_box() {
-    HWND box = nullptr;
-    EnumWindows(find_box, reinterpret_cast<LPARAM>(&box));
-    return box;
+HWND find_rekko_message_box(DWORD process_id) {
+    search s{process_id, nullptr};
+    EnumWindows(find_box, reinterpret_cast<LPARAM>(&s));
+    return s.found;
 }
 
 std::wstring message_box_text(HWND box) {
-    std::wstring text(4096, L'\0');
-    text.resize(static_cast<size_t>(
-        GetDlgItemTextW(box, message_text_id, text.data(), static_cast<int>(text.size()))));
-    return text;
+    return text_of(GetDlgItem(box, message_text_id), 4096);
 }
 
 void close_message_box(HWND box) {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-// A visible message box captioned "μRekko" of any process, or null.
-HWND find_rekko_message_box();
+// A visible message box captioned "μRekko" of the given process (any process for 0), or null.
+HWND find_rekko_message_box(DWORD process_id = 0);
 // The box's message text.
 std::wstring message_box_text(HWND box);
 // Presses the box's OK button.

@@ -1,8 +1,8 @@
 // rekko-gif: compiles a capture folder that the recorder kept (lazy_cleanup) into an animated
 // GIF, with the recorder's own compilation, so the file is byte for byte the one the recorder
 // would write for the same folder and settings; --compact gives the smaller stream of
-// compact_encoder.h, which the recorder writes with its setting compact. For another palette or dithering without recording again, for
-// smaller files, and for batch work.
+// compact_encoder.h, which the recorder writes with its setting compact. For another palette or
+// dithering without recording again, for smaller files, and for batch work.
 #pragma once
 
 #include <string>

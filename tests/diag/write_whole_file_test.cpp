@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "diag/file_handle.h"
-#include "settings/ini_file.h"
-#include "settings/write_whole_file.h"
-#include "tests/settings/temp_folder.h"
+#include "diag/whole_file.h"
+#include "tests/support/temp_folder.h"
 #ifndef _WIN32
 #include <sys/resource.h>
 

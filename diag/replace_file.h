@@ -1,4 +1,5 @@
-// The platform steps of write_whole_file.
+// Replacing a file in one step and removing one of our own: the platform steps of
+// write_whole_file and of a GIF written beside its final name.
 #pragma once
 
 #include <string>

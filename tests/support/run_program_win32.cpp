@@ -3,7 +3,7 @@
 #include <string>
 
 #include "diag/file_handle.h"
-#include "tests/compile/run_program.h"
+#include "tests/support/run_program.h"
 #include "text/text.h"
 
 namespace {
@@ -59,7 +59,7 @@ std::wstring built_program(const std::string& name) {
 }
 
 program_result run_program(const std::wstring& program, const std::vector<std::string>& args,
-                           const std::wstring& capture_folder) {
+                           const std::wstring& capture_folder, int limit_s) {
     std::wstring command = quoted(program);
     for (const std::string& arg : args) {
         command += L" " + quoted(utf8_to_wide(arg));
@@ -67,6 +67,7 @@ program_result run_program(const std::wstring& program, const std::vector<std::s
     const std::wstring out_path = capture_folder + L"program.out";
     const std::wstring err_path = capture_folder + L"program.err";
     program_result result;
+    bool hung = false;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -76,10 +77,16 @@ program_result run_program(const std::wstring& program, const std::vector<std::s
     PROCESS_INFORMATION process{};
     if (CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                        &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        result.exit_code = static_cast<int>(code);
+        if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(limit_s) * 1000) ==
+            WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(process.hProcess, &code);
+            result.exit_code = static_cast<int>(code);
+        } else {
+            hung = true;
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, 10000);  // its output files are ours then
+        }
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
@@ -87,5 +94,8 @@ program_result run_program(const std::wstring& program, const std::vector<std::s
     CloseHandle(startup.hStdError);
     result.out = slurp(out_path);
     result.err = slurp(err_path);
+    if (hung) {
+        result.err += program_hang_line(limit_s);
+    }
     return result;
 }

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/compile/run_program.h"
+#include "tests/support/run_program.h"
 #include "text/text.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::wstring built_program(const std::string& name) {
 }
 
 program_result run_program(const std::wstring& program, const std::vector<std::string>& args,
-                           const std::wstring& capture_folder) {
+                           const std::wstring& capture_folder, int limit_s) {
     const std::string folder = wide_to_utf8(capture_folder);
     const std::string out_path = folder + "program.out";
     const std::string err_path = folder + "program.err";
@@ -43,10 +43,16 @@ program_result run_program(const std::wstring& program, const std::vector<std::s
         command += " " + quoted(arg);
     }
     command += " >" + quoted(out_path) + " 2>" + quoted(err_path);
+    // timeout(1) kills the program when it runs out of time and then exits with 137.
+    command = "timeout -s KILL " + std::to_string(limit_s) + " " + command;
     const int status = std::system(command.c_str());
+    const bool hung = WIFEXITED(status) && WEXITSTATUS(status) == 137;
     program_result result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exit_code = WIFEXITED(status) && !hung ? WEXITSTATUS(status) : -1;
     result.out = slurp(out_path);
     result.err = slurp(err_path);
+    if (hung) {
+        result.err += program_hang_line(limit_s);
+    }
     return result;
 }

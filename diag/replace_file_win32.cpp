@@ -2,9 +2,9 @@
 // holds the target open without delete sharing, which leaves the target untouched.
 #include <windows.h>
 
+#include "diag/replace_file.h"
 #include "fs/folder.h"
 #include "fs/path.h"
-#include "settings/replace_file.h"
 #include "text/text.h"
 
 bool replace_file(const std::wstring& source, const std::wstring& target, api_error_cb* errors) {

@@ -13,25 +13,25 @@
 
 namespace {
 
-bool operator==(const rect32& a, const rect32& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
+constexpr ini_form every_form[] = {ini_form::automatic, ini_form::bare_hex, ini_form::decimal,
+                                   ini_form::prefixed_hex};
 
 // One variable of every kind an item binds, and its items under their own keys.
 struct every_kind {
     every_kind() {
         file.add_item("bool", new ini_common(&flag));
         file.add_item("int32", new ini_common(&signed_number));
-        for (uint32_t form = 0; form < 4; ++form) {
-            const std::string suffix = std::to_string(form);
-            file.add_item(("u16_" + suffix).c_str(), new ini_common(&u16[form], form));
-            file.add_item(("u32_" + suffix).c_str(), new ini_common(&u32[form], form));
-            file.add_item(("u64_" + suffix).c_str(), new ini_common(&u64[form], form));
+        for (size_t n = 0; n < std::size(every_form); ++n) {
+            const std::string suffix = std::to_string(n);
+            file.add_item(("u16_" + suffix).c_str(), new ini_common(&u16[n], every_form[n]));
+            file.add_item(("u32_" + suffix).c_str(), new ini_common(&u32[n], every_form[n]));
+            file.add_item(("u64_" + suffix).c_str(), new ini_common(&u64[n], every_form[n]));
         }
         file.add_item("bytes", new ini_common(&bytes));
         file.add_item("wide", new ini_wstring(&wide));
         file.add_item("rect", new ini_rect(&rect));
-        file.add_item("optional", new ini_optional(new ini_common(&optional_number, 0)));
+        file.add_item("optional",
+                      new ini_optional(new ini_common(&optional_number, ini_form::automatic)));
     }
 
     bool flag = false;
@@ -83,7 +83,7 @@ void check_item_round_trip(const std::string& input, Make make_item) {
 
 // Unsigned items take their form from what they read, so the fresh item copies it.
 template <typename T>
-void check_unsigned_round_trip(const std::string& input, uint32_t form) {
+void check_unsigned_round_trip(const std::string& input, ini_form form) {
     T value{};
     ini_common item(&value, form);
     std::string text = input;
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_item_round_trip<std::string>(input, [](std::string* v) { return new ini_common(v); });
     check_item_round_trip<std::wstring>(input, [](std::wstring* v) { return new ini_wstring(v); });
     check_item_round_trip<rect32>(input, [](rect32* v) { return new ini_rect(v); });
-    for (uint32_t form = 0; form < 4; ++form) {
+    for (const ini_form form : every_form) {
         check_unsigned_round_trip<uint16_t>(input, form);
         check_unsigned_round_trip<uint32_t>(input, form);
         check_unsigned_round_trip<uint64_t>(input, form);

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "diag/file_handle.h"
-#include "settings/replace_file.h"
+#include "diag/replace_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "diag/require.h"
+#include "text/require.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tests/gif/giflib_reader.h"
+#include "tests/support/giflib_reader.h"
 
 #include <gif_lib.h>
 

@@ -1,10 +1,10 @@
-#include "settings/write_whole_file.h"
+#include "diag/whole_file.h"
 
 #include <cstdint>
 
 #include "diag/file_handle.h"
-#include "diag/require.h"
-#include "settings/replace_file.h"
+#include "diag/replace_file.h"
+#include "text/require.h"
 
 bool write_whole_file(const std::wstring& path, const std::string& text, api_error_cb* errors) {
     REQUIRE(text.size() <= UINT32_MAX);
