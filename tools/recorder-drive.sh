@@ -70,12 +70,31 @@ timed_press() {
     xdotool key "$2"
 }
 
+# Sets described to what became of process $1, a child of this shell, and of the windows on
+# the display, for a failure message.
+describe_windows_of() {
+    if kill -0 "$1" 2>/dev/null; then
+        state="process $1 running"
+    else
+        wait "$1"
+        state="process $1 ended with exit code $?"
+    fi
+    windows=$(xdotool search --name '.' 2>/dev/null | while read -r id; do
+        printf '%s "%s" pid %s; ' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)" \
+            "$(xdotool getwindowpid "$id" 2>/dev/null)"
+    done)
+    described="$state; windows: $windows; Wine processes: $(pgrep -fa 'wine|\.exe' | tr '\n' ';')"
+}
+
 # Starts the recorder with "-c" folder $1; sets pid and window once it is idle.
 start_recorder() {
     wine "$exe" -c "$(windows_path "$1")" &
     pid=$!
     window=""
-    wait_for 60 eval 'window=$(window_of $pid); [ -n "$window" ]' || fail "no recorder window"
+    if ! wait_for 60 eval 'window=$(window_of $pid); [ -n "$window" ]'; then
+        describe_windows_of "$pid"
+        fail "no recorder window; $described"
+    fi
     wait_for 30 caption_has "$window" "F1 to record" || fail "no idle caption: $(caption "$window")"
 }
 
