@@ -1,6 +1,7 @@
 #include "gif/colour_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <emmintrin.h>  // SSE2, present on every x86-64
@@ -46,10 +47,10 @@ static int32_t pop_leaf(colour_tree& tree) {
     return top;
 }
 
-// The lowest and highest value of each byte of the pixels begin .. end - 1 (255 and 0 when
+// The lowest and highest value of each byte of the words begin .. end - 1 (255 and 0 when
 // there are none), sixteen bytes at a time.
-static void byte_ranges(const uint8_t* pixels, int32_t begin, int32_t end, int* low, int* high) {
-    const uint8_t* bytes = pixels + int64_t{begin} * 4;
+static void byte_ranges(const uint8_t* words, int32_t begin, int32_t end, int* low, int* high) {
+    const uint8_t* bytes = words + int64_t{begin} * 4;
     const size_t size = static_cast<size_t>(end - begin) * 4;
     __m128i lows = _mm_set1_epi8(-1);
     __m128i highs = _mm_setzero_si128();
@@ -74,9 +75,10 @@ static void byte_ranges(const uint8_t* pixels, int32_t begin, int32_t end, int* 
     }
 }
 
-// A leaf of the pixels begin .. end - 1, whose channels range from low to high.
-static int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end, const int* low,
-                         const int* high) {
+// A leaf of the counted colours begin .. end - 1, of pixel_count pixels, whose channels range
+// from low to high.
+static int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end, int32_t pixel_count,
+                         const int* low, const int* high) {
     // An empty leaf has ranges of -255 and score 0.
     const int range_red = high[0] - low[0];
     const int range_green = high[1] - low[1];
@@ -97,7 +99,8 @@ static int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end, const in
     leaf.kind_and_channel = leaf_bit | channel;
     leaf.begin = begin;
     leaf.end = end;
-    leaf.score = int64_t{widest} * (end - begin);
+    leaf.pixel_count = pixel_count;
+    leaf.score = int64_t{widest} * pixel_count;
     push_leaf(tree, heap_entry{leaf.score, index});
     return index;
 }
@@ -105,35 +108,40 @@ static int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end, const in
 int32_t make_leaf(colour_tree& tree, int32_t begin, int32_t end) {
     int low[4];
     int high[4];
-    byte_ranges(tree.pixels, begin, end, low, high);
-    return make_leaf(tree, begin, end, low, high);
+    byte_ranges(tree.colours, begin, end, low, high);
+    int32_t pixel_count = 0;
+    for (int32_t i = begin; i < end; ++i) {
+        pixel_count += tree.colours[int64_t{i} * 4 + 3];
+    }
+    return make_leaf(tree, begin, end, pixel_count, low, high);
 }
 
-// The cut is the one a median selection makes: pick the middle element of lo .. hi - 1 as
-// pivot, partition three ways into values below, equal to and above it, go on in the part
+// The cut is the one a median selection over the node's pixels makes: pick the middle pixel
+// as pivot, partition three ways into values below, equal to and above it, go on in the part
 // that holds the median position m, and stop when m lands in the run equal to the pivot.
 // That outcome depends only on the values in the channel, not on the order of the pixels:
-// the run found is that of x, the value of rank m - begin, with lt = begin + (number of
-// values below x) and gt = begin + (number of values up to x). When the selection instead
-// narrows down to m alone, x has no equal in the node, so lt = m and gt = m + 1, and the rule
-// below gives its result too: s = m, split value x. So one histogram finds x, lt and gt, and
-// one partition pass moves the pixels below the split value to the front (in another order
-// than the selection's, which nothing depends on).
+// the run found is that of x, the value of rank m, with lt = (number of values below x) and
+// gt = (number of values up to x). When the selection instead narrows down to m alone, x has
+// no equal in the node, so lt = m and gt = m + 1, and the rule below gives its result too:
+// s = m, split value x. So one histogram of the pixels finds x, lt and gt, and one partition
+// pass moves the counted colours below the split value to the front.
 void prepare_split(colour_tree& tree, int32_t node_index) {
     tree_node& node = tree.nodes[node_index];
     const int channel = node.kind_and_channel & 0x7F;
     const int32_t begin = node.begin;
     const int32_t end = node.end;
-    uint8_t* const pixels = tree.pixels;
+    const int32_t pixel_count = node.pixel_count;
+    uint8_t* const colours = tree.colours;
 
     // Four interleaved histograms, so that runs of one value do not wait on one counter.
     int32_t histograms[4][256] = {};
     for (int32_t i = begin; i < end; ++i) {
-        ++histograms[i & 3][pixels[int64_t{i} * 4 + channel]];
+        const uint8_t* colour = colours + int64_t{i} * 4;
+        histograms[i & 3][colour[channel]] += colour[3];
     }
-    const int32_t m = begin + (end - begin) / 2;
+    const int32_t m = pixel_count / 2;
     int x = 0;
-    int32_t lt = begin;
+    int32_t lt = 0;
     int32_t run = 0;  // pixels of value x
     for (;; ++x) {
         run = histograms[0][x] + histograms[1][x] + histograms[2][x] + histograms[3][x];
@@ -148,30 +156,33 @@ void prepare_split(colour_tree& tree, int32_t node_index) {
     // (ties: the upper child), unless that would leave a child empty.
     int32_t s = lt;
     int split_value = x;
-    const bool run_goes_up = lt != begin && (m - lt) <= (gt - m);
-    if (!run_goes_up && gt != end) {
+    const bool run_goes_up = lt != 0 && (m - lt) <= (gt - m);
+    if (!run_goes_up && gt != pixel_count) {
         s = gt;
         split_value = x + 1;
     }
 
-    // Pixels below the split value to the front: each pixel in turn is swapped to the end of
-    // the lower part, which grows only when the pixel belongs there. No branch to mispredict.
+    // Colours below the split value to the front: each in turn is swapped to the end of the
+    // lower part, which grows only when the colour belongs there. No branch to mispredict.
     int32_t lower_end = begin;
+    int32_t lower_pixels = 0;
     for (int32_t i = begin; i < end; ++i) {
-        const uint32_t pixel = load_pixel(pixels + int64_t{i} * 4);
-        const bool below = ((pixel >> (channel * 8)) & 0xFF) < static_cast<uint32_t>(split_value);
-        store_pixel(pixels + int64_t{i} * 4, load_pixel(pixels + int64_t{lower_end} * 4));
-        store_pixel(pixels + int64_t{lower_end} * 4, pixel);
+        const uint32_t colour = load_pixel(colours + int64_t{i} * 4);
+        const bool below = ((colour >> (channel * 8)) & 0xFF) < static_cast<uint32_t>(split_value);
+        store_pixel(colours + int64_t{i} * 4, load_pixel(colours + int64_t{lower_end} * 4));
+        store_pixel(colours + int64_t{lower_end} * 4, colour);
         lower_end += below;
+        lower_pixels += below * static_cast<int32_t>(colour >> 24);
     }
-    REQUIRE(lower_end == s);  // the histogram counted the same pixels
+    REQUIRE(lower_pixels == s);  // the histogram counted the same pixels
 
     node.split_value = static_cast<uint8_t>(split_value);
-    node.cut = s;
+    node.cut = lower_end;
+    node.cut_pixels = s;
     for (int part = 0; part < 2; ++part) {
         int low[4];
         int high[4];
-        byte_ranges(pixels, part == 0 ? begin : s, part == 0 ? s : end, low, high);
+        byte_ranges(colours, part == 0 ? begin : lower_end, part == 0 ? lower_end : end, low, high);
         for (int c = 0; c < 3; ++c) {
             node.part_low[part][c] = static_cast<uint8_t>(low[c]);
             node.part_high[part][c] = static_cast<uint8_t>(high[c]);
@@ -190,8 +201,9 @@ void split_leaf(colour_tree& tree, int32_t node_index) {
         const int low[3] = {node.part_low[part][0], node.part_low[part][1], node.part_low[part][2]};
         const int high[3] = {node.part_high[part][0], node.part_high[part][1],
                              node.part_high[part][2]};
-        children[part] = make_leaf(tree, part == 0 ? node.begin : node.cut,
-                                   part == 0 ? node.cut : node.end, low, high);
+        children[part] =
+            make_leaf(tree, part == 0 ? node.begin : node.cut, part == 0 ? node.cut : node.end,
+                      part == 0 ? node.cut_pixels : node.pixel_count - node.cut_pixels, low, high);
     }
     node.lower_child = static_cast<uint16_t>(children[0]);
     node.upper_child = static_cast<uint16_t>(children[1]);
@@ -200,39 +212,102 @@ void split_leaf(colour_tree& tree, int32_t node_index) {
     node.kind_and_channel &= static_cast<uint8_t>(~leaf_bit);
 }
 
-// Copies the pixels of the region that feed the palette to the front of the scratch buffer,
-// keeping their order; returns how many there are.
-static int32_t gather_pixels(uint8_t* scratch, uint64_t width_px, const uint8_t* previous,
-                             const uint8_t* pixels, const frame_region& region) {
-    const uint64_t start = region.first_row * width_px + region.left;
-    if (previous == nullptr && region.width == width_px) {
-        std::memcpy(scratch, pixels + start * 4, region.width * region.rows * 4);
-        return static_cast<int32_t>(region.width * region.rows);
+namespace {
+
+// Most slots of the table that counts colours: 256 KB, which stays in the cache. A colour
+// whose slot another colour takes meanwhile gets a second word, which changes nothing but the
+// work.
+constexpr uint64_t most_table_slots = uint64_t{1} << 16;
+
+uint64_t table_slots(uint64_t pixel_count) {
+    return std::min(most_table_slots, std::bit_ceil(std::max(pixel_count, uint64_t{2})));
+}
+
+// Counts the pixels given to it as colours in a table, hashed by colour, of words of red,
+// green, blue and count; a word leaves the table for the front of the words buffer when its
+// slot goes to another colour or its count is full. Branch-free: on a photograph most pixels
+// find another colour in their slot.
+class colour_counter {
+  public:
+    colour_counter(uint32_t* table, uint64_t slots, uint8_t* words)
+        : table_(table), slots_(slots), shift_(32 - std::countr_zero(slots)), words_(words) {
+        std::fill(table_, table_ + slots_, 0u);  // count 0: empty
     }
-    int32_t count = 0;
+
+    void add(uint32_t pixel) {
+        const uint32_t colour = pixel & colour_mask;
+        uint32_t& slot = table_[(colour * 0x9E3779B1u) >> shift_];
+        const uint32_t word = slot;
+        // An empty slot takes any colour: its count goes from 0 to 1.
+        const bool same = ((word ^ colour) & colour_mask) == 0 && word < full_word;
+        store_pixel(words_ + int64_t{count_} * 4, word);
+        count_ += !same && word >= one_pixel;
+        slot = same ? word + one_pixel : colour | one_pixel;
+    }
+    // Moves the words left in the table to the words buffer; returns how many words it holds.
+    int32_t finish() {
+        for (uint64_t k = 0; k < slots_; ++k) {
+            if (table_[k] >= one_pixel) {
+                store_pixel(words_ + int64_t{count_++} * 4, table_[k]);
+            }
+        }
+        return count_;
+    }
+
+  private:
+    static constexpr uint32_t one_pixel = 1u << 24;
+    static constexpr uint32_t full_word = 255u << 24;
+    uint32_t* table_;
+    uint64_t slots_;
+    int shift_;
+    uint8_t* words_;
+    int32_t count_ = 0;
+};
+
+}  // namespace
+
+uint64_t palette_scratch_bytes(uint64_t pixel_count) {
+    return (table_slots(pixel_count) + pixel_count) * 4;
+}
+
+// Counts the colours of the region's pixels that feed the palette into the scratch buffer,
+// after the table; sets the tree's words there and returns how many there are.
+static int32_t gather_colours(uint8_t* scratch, uint64_t width_px, const uint8_t* previous,
+                              const uint8_t* pixels, const frame_region& region,
+                              colour_tree& tree) {
+    const uint64_t slots = table_slots(region.width * region.rows);
+    tree.colours = scratch + slots * 4;
+    colour_counter counter(reinterpret_cast<uint32_t*>(scratch), slots, tree.colours);
+    const uint64_t start = region.first_row * width_px + region.left;
     for (uint64_t row = 0; row < region.rows; ++row) {
-        const uint64_t first = start + row * width_px;
-        for (uint64_t i = first; i < first + region.width; ++i) {
-            if (previous == nullptr || !same_colour(pixels + i * 4, previous + i * 4)) {
-                store_pixel(scratch + int64_t{count} * 4, load_pixel(pixels + i * 4));
-                ++count;
+        const uint8_t* first = pixels + (start + row * width_px) * 4;
+        if (previous == nullptr) {
+            for (uint64_t i = 0; i < region.width; ++i) {
+                counter.add(load_pixel(first + i * 4));
+            }
+            continue;
+        }
+        const uint8_t* first_before = previous + (start + row * width_px) * 4;
+        for (uint64_t i = 0; i < region.width; ++i) {
+            if (!same_colour(first + i * 4, first_before + i * 4)) {
+                counter.add(load_pixel(first + i * 4));
             }
         }
     }
-    return count;
+    return counter.finish();
 }
 
 // The rounded mean of the leaf's pixels; 0, 0, 0 for a leaf without pixels.
 static void set_mean_colour(const colour_tree& tree, const tree_node& leaf, uint8_t* entry) {
-    const uint64_t count = static_cast<uint64_t>(leaf.end - leaf.begin);
+    const uint64_t count = static_cast<uint64_t>(leaf.pixel_count);
     if (count == 0) {
         return;
     }
     uint64_t sums[3] = {0, 0, 0};
     for (int32_t i = leaf.begin; i < leaf.end; ++i) {
-        const uint8_t* pixel = tree.pixels + int64_t{i} * 4;
+        const uint8_t* colour = tree.colours + int64_t{i} * 4;
         for (int c = 0; c < 3; ++c) {
-            sums[c] += pixel[c];
+            sums[c] += uint64_t{colour[c]} * colour[3];
         }
     }
     for (int c = 0; c < 3; ++c) {
@@ -248,10 +323,10 @@ void build_palette(gif_encoder& encoder, const uint8_t* previous, const uint8_t*
 
 namespace {
 
-// Leaves whose splits are shared out at once, and the least a shared leaf holds: a smaller
-// split costs less than handing it over.
+// Leaves whose splits are shared out at once, and the fewest counted colours a shared leaf
+// holds: a smaller split costs less than handing it over.
 constexpr int shared_splits = 32;
-constexpr int32_t least_shared_pixels = 2048;
+constexpr int32_t least_shared_colours = 2048;
 
 struct split_batch {
     colour_tree* tree;
@@ -276,7 +351,7 @@ void leaf_colour_job(void* context, uint32_t job, nearest_colour_grid&) {
 // Prepares, on the threads that share the work, the splits of the leaves near the top of the
 // heap (its first positions hold the largest scores), which are split next unless the palette
 // fills up first: no more of them than splits are left. Which leaves and in what order they
-// are prepared changes nothing but the order of pixels inside a leaf.
+// are prepared changes nothing but the order of the counted colours inside a leaf.
 void prepare_next_splits(colour_tree& tree, work_sharing& sharing) {
     split_batch batch{&tree, {}};
     uint32_t count = 0;
@@ -284,7 +359,7 @@ void prepare_next_splits(colour_tree& tree, work_sharing& sharing) {
     for (uint64_t position = 1;
          position <= tree.heap_size && count < shared_splits && count < splits_left; ++position) {
         const tree_node& leaf = tree.nodes[tree.heap[position].node];
-        if (!leaf.prepared && leaf.score > 0 && leaf.end - leaf.begin >= least_shared_pixels) {
+        if (!leaf.prepared && leaf.score > 0 && leaf.end - leaf.begin >= least_shared_colours) {
             batch.nodes[count++] = tree.heap[position].node;
         }
     }
@@ -298,14 +373,13 @@ void prepare_next_splits(colour_tree& tree, work_sharing& sharing) {
 void build_palette(uint8_t* scratch, uint64_t width_px, uint32_t transparent_index,
                    const uint8_t* previous, const uint8_t* pixels, uint32_t depth,
                    const frame_region& region, colour_tree& tree, work_sharing* sharing) {
-    tree.pixels = scratch;
     tree.depth = depth;
     tree.colour_count = uint64_t{1} << depth;
     tree.node_count = 0;
     tree.heap_size = 0;
     std::memset(tree.palette, 0, sizeof tree.palette);
 
-    make_leaf(tree, 0, gather_pixels(scratch, width_px, previous, pixels, region));
+    make_leaf(tree, 0, gather_colours(scratch, width_px, previous, pixels, region, tree));
     while (tree.heap_size < tree.colour_count - 1 && tree.heap[1].score > 0) {
         if (sharing != nullptr && sharing->has_helpers() &&
             !tree.nodes[tree.heap[1].node].prepared) {

@@ -61,7 +61,7 @@ class gif_encoder final : public frame_outlet {
     // Per pixel, one byte: the palette index it got in the frame being written. Rows bottom-up
     // as in the other buffers.
     sink_block<uint8_t> indices;
-    sink_block<uint8_t> scratch;  // the pixels that feed palette building, reordered by it
+    sink_block<uint8_t> scratch;  // palette building's, of palette_scratch_bytes
     lzw_dictionary dictionary;
     nearest_colour_grid nearest;  // per-frame answers of the palette search
     // Dithering error carried to later pixels: red, green, blue and an unused slot per pixel,
@@ -94,7 +94,7 @@ struct frame_plan {
 };
 
 // The part of add_frame that needs nothing of the frames before: with dithering, the palette
-// (from all pixels, reordered in `scratch`, a frame-sized buffer of the caller's). Reads only
+// (from all pixels, counted in `scratch`, the caller's, of palette_scratch_bytes). Reads only
 // the encoder's size, so it may run on another thread while earlier frames are encoded.
 void plan_frame(const gif_encoder& encoder, uint8_t* scratch, const uint8_t* pixels, uint32_t depth,
                 bool dither, frame_plan& plan);

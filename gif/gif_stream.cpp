@@ -47,7 +47,7 @@ bool start_stream(gif_encoder& encoder, GifWriterCb& sink, uint64_t width, uint6
     encoder.byte_count = encoder.pixel_count * 4;
     encoder.first_frame = true;
     encoder.displayed.obtain(sink, encoder.byte_count);
-    encoder.scratch.obtain(sink, encoder.byte_count);
+    encoder.scratch.obtain(sink, palette_scratch_bytes(encoder.pixel_count));
     encoder.dictionary.obtain(sink);
     encoder.nearest.obtain(sink);
     encoder.transparent_index = 0;

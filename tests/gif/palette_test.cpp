@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,19 @@ std::vector<uint8_t> pixels_of(const std::vector<std::vector<uint8_t>>& colours)
     return pixels;
 }
 
+// Counted colours of one pixel each.
+std::vector<uint8_t> single_colours(const std::vector<std::vector<uint8_t>>& colours) {
+    std::vector<uint8_t> words;
+    for (const std::vector<uint8_t>& c : colours) {
+        words.insert(words.end(), {c[0], c[1], c[2], 1});
+    }
+    return words;
+}
+
 std::vector<int> channel_values(const colour_tree& tree, const tree_node& node, int channel) {
     std::vector<int> values;
     for (int32_t i = node.begin; i < node.end; ++i) {
-        values.push_back(tree.pixels[i * 4 + channel]);
+        values.push_back(tree.colours[i * 4 + channel]);
     }
     std::sort(values.begin(), values.end());
     return values;
@@ -55,9 +65,9 @@ TEST(colour_tree, the_split_channel_and_its_ties) {
         {5, 5, 10, 2},   {10, 5, 5, 0}, {5, 10, 5, 1}, {9, 5, 10, 2}, {10, 9, 9, 0},
     };
     for (const channel_case& c : cases) {
-        std::vector<uint8_t> pixels = pixels_of({{0, 0, 0}, {c.red, c.green, c.blue}});
+        std::vector<uint8_t> words = single_colours({{0, 0, 0}, {c.red, c.green, c.blue}});
         colour_tree tree;
-        tree.pixels = pixels.data();
+        tree.colours = words.data();
         const int32_t root = make_leaf(tree, 0, 2);
         EXPECT_EQ(tree.nodes[root].kind_and_channel, leaf_bit | c.channel)
             << int{c.red} << " " << int{c.green} << " " << int{c.blue};
@@ -91,12 +101,12 @@ TEST(colour_tree, the_median_split_keeps_runs_whole) {
         {{200, 7}, 1, 200, {7}},
     };
     for (const split_case& c : cases) {
-        std::vector<uint8_t> pixels;
+        std::vector<uint8_t> words;
         for (uint8_t g : c.greens) {
-            pixels.insert(pixels.end(), {77, g, 33, 0});
+            words.insert(words.end(), {77, g, 33, 1});
         }
         colour_tree tree;
-        tree.pixels = pixels.data();
+        tree.colours = words.data();
         const int32_t root = make_leaf(tree, 0, static_cast<int32_t>(c.greens.size()));
         split_leaf(tree, root);
         const tree_node& node = tree.nodes[root];
@@ -138,7 +148,7 @@ TEST(colour_tree, palettes_of_edge_frames) {
         colour_tree tree;
         build_palette(f.encoder, two.data(), two.data(), 8, tree);
         EXPECT_EQ(tree.heap_size, 1u);
-        EXPECT_EQ(tree.nodes[0].end, 0);
+        EXPECT_EQ(tree.nodes[0].pixel_count, 0);
         EXPECT_EQ(tree.palette[1][0] + tree.palette[1][1] + tree.palette[1][2], 0);
     }
     {  // Depth 1: never split; entry 1 is the rounded mean (half rounds up).
@@ -158,8 +168,38 @@ TEST(colour_tree, palettes_of_edge_frames) {
             pixels_of({{9, 200, 3}, {0, 0, 0}, {9, 200, 3}, {0, 0, 0}});
         colour_tree tree;
         build_palette(f.encoder, previous.data(), two.data(), 1, tree);
-        EXPECT_EQ(tree.nodes[0].end, 2);
+        EXPECT_EQ(tree.nodes[0].pixel_count, 2);
         EXPECT_EQ(tree.palette[1][0], 250);
+    }
+}
+
+TEST(colour_tree, a_colour_counts_as_its_pixels) {
+    // 600 pixels of one colour, more than one word holds, then 100 alternating between two.
+    const std::vector<uint8_t> a = {200, 10, 10}, b = {0, 90, 0}, c = {0, 0, 250};
+    std::vector<std::vector<uint8_t>> runs(600, a);
+    for (int i = 0; i < 100; ++i) {
+        runs.push_back(i % 2 == 0 ? b : c);
+    }
+    // The same pixels in another order.
+    std::vector<std::vector<uint8_t>> spread;
+    for (int i = 0; i < 700; ++i) {
+        spread.push_back(i < 200 ? (i % 2 == 0 ? a : (i % 4 == 1 ? b : c)) : a);
+    }
+    for (const uint32_t depth : {1u, 2u, 8u}) {
+        encoder_fixture f(700, 1);
+        colour_tree from_runs;
+        build_palette(f.encoder, nullptr, pixels_of(runs).data(), depth, from_runs);
+        EXPECT_EQ(from_runs.nodes[0].pixel_count, 700);
+        EXPECT_LT(from_runs.nodes[0].end, 20);  // words of counted colours, not one per pixel
+        colour_tree from_spread;
+        build_palette(f.encoder, nullptr, pixels_of(spread).data(), depth, from_spread);
+        EXPECT_EQ(std::memcmp(from_runs.palette, from_spread.palette, sizeof from_runs.palette), 0)
+            << "depth " << depth;
+        if (depth == 1) {  // the mean weighs each colour by its pixels
+            EXPECT_EQ(from_runs.palette[1][0], (600 * 200 + 350) / 700);
+            EXPECT_EQ(from_runs.palette[1][1], (600 * 10 + 50 * 90 + 350) / 700);
+            EXPECT_EQ(from_runs.palette[1][2], (600 * 10 + 50 * 250 + 350) / 700);
+        }
     }
 }
 
