@@ -223,10 +223,10 @@ uint64_t table_slots(uint64_t pixel_count) {
     return std::min(most_table_slots, std::bit_ceil(std::max(pixel_count, uint64_t{2})));
 }
 
-// Counts the pixels given to it as colours in a table, hashed by colour, of words of red,
-// green, blue and count; a word leaves the table for the front of the words buffer when its
-// slot goes to another colour or its count is full. Branch-free: on a photograph most pixels
-// find another colour in their slot.
+// Counts colours in a table, hashed by colour, of words of red, green, blue and count; a word
+// leaves the table for the front of the words buffer when its slot goes to another colour or
+// its count would pass 255. Four pixels of the run's colour side by side, as a window has
+// them in long rows, are only counted: they go to the table with the run.
 class colour_counter {
   public:
     colour_counter(uint32_t* table, uint64_t slots, uint8_t* words)
@@ -234,18 +234,56 @@ class colour_counter {
         std::fill(table_, table_ + slots_, 0u);  // count 0: empty
     }
 
-    void add(uint32_t pixel) {
-        const uint32_t colour = pixel & colour_mask;
+    // Four pixels side by side.
+    void add_four(const uint8_t* four) {
+        const __m128i colours =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(four)),
+                          _mm_set1_epi32(static_cast<int>(colour_mask)));
+        const __m128i run = _mm_set1_epi32(static_cast<int>(run_colour_));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(colours, run)) == 0xFFFF) {
+            run_count_ += 4;
+            if (run_count_ > 255 - 4) {
+                end_run();
+            }
+            return;
+        }
+        end_run();
+        for (int k = 0; k < 4; ++k) {
+            add_one(four + 4 * k);
+        }
+        run_colour_ = load_pixel(four + 12) & colour_mask;
+    }
+    // Branch-free: on a photograph most pixels find another colour in their slot. An empty
+    // slot takes any colour: its count goes from 0 to 1.
+    void add_one(const uint8_t* pixel) {
+        const uint32_t colour = load_pixel(pixel) & colour_mask;
         uint32_t& slot = table_[(colour * 0x9E3779B1u) >> shift_];
-        const uint32_t word = slot;
-        // An empty slot takes any colour: its count goes from 0 to 1.
-        const bool same = ((word ^ colour) & colour_mask) == 0 && word < full_word;
-        store_pixel(words_ + int64_t{count_} * 4, word);
-        count_ += !same && word >= one_pixel;
-        slot = same ? word + one_pixel : colour | one_pixel;
+        const uint32_t held = slot;
+        const bool same = ((held ^ colour) & colour_mask) == 0 && held < full_word;
+        store_pixel(words_ + int64_t{count_} * 4, held);
+        count_ += !same && held >= one_pixel;
+        slot = same ? held + one_pixel : colour | one_pixel;
+    }
+    // Puts the pixels that add_four only counted in the table.
+    void end_run() {
+        if (run_count_ == 0) {
+            return;
+        }
+        uint32_t& slot = table_[(run_colour_ * 0x9E3779B1u) >> shift_];
+        const uint32_t held = slot;
+        if (((held ^ run_colour_) & colour_mask) == 0 && (held >> 24) + run_count_ <= 255) {
+            slot = held + run_count_ * one_pixel;
+        } else {
+            if (held >= one_pixel) {
+                store_pixel(words_ + int64_t{count_++} * 4, held);
+            }
+            slot = run_colour_ | run_count_ * one_pixel;
+        }
+        run_count_ = 0;
     }
     // Moves the words left in the table to the words buffer; returns how many words it holds.
     int32_t finish() {
+        end_run();
         for (uint64_t k = 0; k < slots_; ++k) {
             if (table_[k] >= one_pixel) {
                 store_pixel(words_ + int64_t{count_++} * 4, table_[k]);
@@ -262,6 +300,10 @@ class colour_counter {
     int shift_;
     uint8_t* words_;
     int32_t count_ = 0;
+    // Pixels of run_colour_ counted and not in the table yet; the colour is that of the last
+    // pixel looked at.
+    uint32_t run_colour_ = 0;
+    uint32_t run_count_ = 0;
 };
 
 }  // namespace
@@ -280,18 +322,24 @@ static int32_t gather_colours(uint8_t* scratch, uint64_t width_px, const uint8_t
     colour_counter counter(reinterpret_cast<uint32_t*>(scratch), slots, tree.colours);
     const uint64_t start = region.first_row * width_px + region.left;
     for (uint64_t row = 0; row < region.rows; ++row) {
-        const uint8_t* first = pixels + (start + row * width_px) * 4;
-        if (previous == nullptr) {
+        const uint64_t first = (start + row * width_px) * 4;
+        const uint8_t* row_pixels = pixels + first;
+        const uint8_t* row_before = previous != nullptr ? previous + first : nullptr;
+        if (row_before != nullptr) {
             for (uint64_t i = 0; i < region.width; ++i) {
-                counter.add(load_pixel(first + i * 4));
+                if (!same_colour(row_pixels + i * 4, row_before + i * 4)) {
+                    counter.add_one(row_pixels + i * 4);
+                }
             }
             continue;
         }
-        const uint8_t* first_before = previous + (start + row * width_px) * 4;
-        for (uint64_t i = 0; i < region.width; ++i) {
-            if (!same_colour(first + i * 4, first_before + i * 4)) {
-                counter.add(load_pixel(first + i * 4));
-            }
+        uint64_t i = 0;
+        for (; i + 4 <= region.width; i += 4) {
+            counter.add_four(row_pixels + i * 4);
+        }
+        counter.end_run();
+        for (; i < region.width; ++i) {
+            counter.add_one(row_pixels + i * 4);
         }
     }
     return counter.finish();

@@ -174,31 +174,33 @@ TEST(colour_tree, palettes_of_edge_frames) {
 }
 
 TEST(colour_tree, a_colour_counts_as_its_pixels) {
-    // 600 pixels of one colour, more than one word holds, then 100 alternating between two.
+    // 601 pixels of one colour, more than one word holds, then 100 alternating between two: a
+    // width that is no multiple of four.
     const std::vector<uint8_t> a = {200, 10, 10}, b = {0, 90, 0}, c = {0, 0, 250};
-    std::vector<std::vector<uint8_t>> runs(600, a);
+    const int n = 701;
+    std::vector<std::vector<uint8_t>> runs(601, a);
     for (int i = 0; i < 100; ++i) {
         runs.push_back(i % 2 == 0 ? b : c);
     }
     // The same pixels in another order.
     std::vector<std::vector<uint8_t>> spread;
-    for (int i = 0; i < 700; ++i) {
+    for (int i = 0; i < n; ++i) {
         spread.push_back(i < 200 ? (i % 2 == 0 ? a : (i % 4 == 1 ? b : c)) : a);
     }
     for (const uint32_t depth : {1u, 2u, 8u}) {
-        encoder_fixture f(700, 1);
+        encoder_fixture f(n, 1);
         colour_tree from_runs;
         build_palette(f.encoder, nullptr, pixels_of(runs).data(), depth, from_runs);
-        EXPECT_EQ(from_runs.nodes[0].pixel_count, 700);
+        EXPECT_EQ(from_runs.nodes[0].pixel_count, n);
         EXPECT_LT(from_runs.nodes[0].end, 20);  // words of counted colours, not one per pixel
         colour_tree from_spread;
         build_palette(f.encoder, nullptr, pixels_of(spread).data(), depth, from_spread);
         EXPECT_EQ(std::memcmp(from_runs.palette, from_spread.palette, sizeof from_runs.palette), 0)
             << "depth " << depth;
         if (depth == 1) {  // the mean weighs each colour by its pixels
-            EXPECT_EQ(from_runs.palette[1][0], (600 * 200 + 350) / 700);
-            EXPECT_EQ(from_runs.palette[1][1], (600 * 10 + 50 * 90 + 350) / 700);
-            EXPECT_EQ(from_runs.palette[1][2], (600 * 10 + 50 * 250 + 350) / 700);
+            EXPECT_EQ(from_runs.palette[1][0], (601 * 200 + n / 2) / n);
+            EXPECT_EQ(from_runs.palette[1][1], (601 * 10 + 50 * 90 + n / 2) / n);
+            EXPECT_EQ(from_runs.palette[1][2], (601 * 10 + 50 * 250 + n / 2) / n);
         }
     }
 }
