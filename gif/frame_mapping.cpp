@@ -128,6 +128,11 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
         return reinterpret_cast<__m128i*>(errors + ((place + offset) & place_mask) * 4);
     };
     const uint64_t offsets[4] = {1, width - 1, width, width + 1};
+    // The last level met exactly (no fraction carried) whose nearest entry is the level itself:
+    // met so again, as a window's colours are, it has the same index and no error to pass on.
+    uint32_t exact_level = UINT32_MAX;
+    uint8_t exact_index = 0;
+    uint32_t exact_entry = 0;
 
     uint64_t j = 0;  // the pixel's number in the region
     uint64_t place = 0;
@@ -147,10 +152,19 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
                 _mm_storeu_si128(carried, zero);
                 continue;
             }
+            const __m128i carried_error = _mm_loadu_si128(carried);
+            // Nothing carried to a source colour already on screen, as most of a window's are:
+            // its level is its colour, shown already.
+            if (previous != nullptr && same_colour(pixels + i * 4, previous + i * 4) &&
+                _mm_movemask_epi8(_mm_cmpeq_epi32(carried_error, zero)) == 0xFFFF) {
+                store_pixel(out, load_pixel(pixels + i * 4) & colour_mask);
+                indices[i] = static_cast<uint8_t>(encoder.transparent_index);
+                continue;
+            }
             // In 1/256 of a level: the source and the clamped error carried to it.
-            const __m128i value = _mm_add_epi32(
-                _mm_slli_epi32(colour_lanes(load_pixel(pixels + i * 4)), 8),
-                lanes_min(lanes_max(_mm_loadu_si128(carried), negative_limit), limit));
+            const __m128i value =
+                _mm_add_epi32(_mm_slli_epi32(colour_lanes(load_pixel(pixels + i * 4)), 8),
+                              lanes_min(lanes_max(carried_error, negative_limit), limit));
             // (value + 127) / 256, limited to 0 .. 255 by the saturating packs; a negative sum
             // shifted down instead of divided still ends at 0.
             const __m128i levels = _mm_srai_epi32(_mm_add_epi32(value, half_level), 8);
@@ -161,6 +175,11 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
                 // Already on screen: transparent, and nothing passed on.
                 store_pixel(out, level & colour_mask);
                 indices[i] = static_cast<uint8_t>(encoder.transparent_index);
+            } else if ((level & colour_mask) == exact_level &&
+                       _mm_movemask_epi8(_mm_cmpeq_epi32(
+                           value, _mm_slli_epi32(colour_lanes(level), 8))) == 0xFFFF) {
+                store_pixel(out, exact_entry);
+                indices[i] = exact_index;
             } else {
                 uint8_t level_colour[4];
                 store_pixel(level_colour, level);
@@ -169,6 +188,11 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
                 store_pixel(out, entry);
                 indices[i] = index;
                 const __m128i error = _mm_sub_epi32(value, _mm_slli_epi32(colour_lanes(entry), 8));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(error, zero)) == 0xFFFF) {
+                    exact_level = entry & colour_mask;
+                    exact_index = index;
+                    exact_entry = entry;
+                }
                 const error_shares shares = share_error(error);
                 const bool right_inside = shares_cross_sides || x + 1 < width;
                 const bool left_inside = shares_cross_sides || x > 0;
