@@ -45,16 +45,11 @@ test-native: native native-asan
 # A fresh Wine prefix per run, made before the tests so that parallel tests don't race to make it.
 # The tests include the release zip's (made by its first test) and the clang build's checks,
 # in the same prefix.
-# One Wine server, kept running, for all the tests: a program that starts just as the server of
-# the one before exits can end at once without a window (seen at about 1 start in 30), which
-# would fail a test at random.
 test-windows: windows windows-clang dist
 	rm -rf $(WINEPREFIX_DIR)
 	tools/with-xvfb.sh sh -c '$(WINE_ENV) wineboot -i && $(WINE_ENV) wineserver -w && \
-	    $(WINE_ENV) wineserver -p && \
-	    { $(WINE_ENV) ctest --preset windows -j $(JOBS) && \
-	      $(WINE_ENV) ctest --preset windows-clang; status=$$?; \
-	      $(WINE_ENV) wineserver -k; exit $$status; }'
+	    $(WINE_ENV) ctest --preset windows -j $(JOBS) && \
+	    $(WINE_ENV) ctest --preset windows-clang'
 
 # The folders build on the layers below them only (HACKING.md), from the include lines and from
 # the object files of both builds.

@@ -86,12 +86,27 @@ describe_windows_of() {
     described="$state; windows: $windows; Wine processes: $(pgrep -fa 'wine|\.exe' | tr '\n' ';')"
 }
 
-# Starts the recorder with "-c" folder $1; sets pid and window once it is idle.
+# Starts the recorder with "-c" folder $1; sets pid and window once it is idle. Wine's
+# explorer.exe, which a first window starts, now and then fails to start ("The explorer process
+# failed to start", seen in about 1 start in 10 right after a tmpfs was mounted), and the
+# recorder, given no window, ends with exit code 1: then, and only then, it is started again.
 start_recorder() {
-    wine "$exe" -c "$(windows_path "$1")" &
-    pid=$!
-    window=""
-    if ! wait_for 60 eval 'window=$(window_of $pid); [ -n "$window" ]'; then
+    wine_errors=$(mktemp)
+    for attempt in 1 2; do
+        WINEDEBUG=-all,err+winediag wine "$exe" -c "$(windows_path "$1")" 2>"$wine_errors" &
+        pid=$!
+        window=""
+        # A program that ended shows no window later: no need to wait on.
+        wait_for 60 eval 'window=$(window_of $pid); [ -n "$window" ] || ! kill -0 $pid 2>/dev/null'
+        if [ -n "$window" ] || [ $attempt = 2 ] ||
+            ! grep -q "explorer process failed to start" "$wine_errors"; then
+            break
+        fi
+        wait "$pid"
+        echo "Wine's explorer.exe failed to start; the recorder is started again" >&2
+    done
+    rm -f "$wine_errors"
+    if [ -z "$window" ]; then
         describe_windows_of "$pid"
         fail "no recorder window; $described"
     fi
