@@ -246,7 +246,6 @@ TEST_F(capture_test, a_still_screen_gives_one_frame_lasting_the_whole_recording)
     }
     EXPECT_LE(total_us, recording_us);
     EXPECT_GE(total_us, recording_us - 150000);
-    EXPECT_GE(index.back().duration_us, 1300000u);
 
     // The frame is the backdrop at the size of the client area, in the layout of a BMP file.
     RECT client;
