@@ -570,14 +570,16 @@ frame_slot* frame_pipeline::frame_ready(uint32_t number) {
         if (idle_stopped()) {
             return nullptr;
         }
+        // The slot freed by the frame before is opened first, even when this frame is ready:
+        // the other threads read ahead into it while this one encodes.
+        if (open_frames(lock)) {
+            continue;  // look again: a frame may have become ready meanwhile
+        }
         for (frame_slot& slot : slots_) {
             if (slot.frame_number == number &&
                 (slot.state == slot_state::ready || slot.state == slot_state::failed)) {
                 return &slot;
             }
-        }
-        if (open_frames(lock)) {
-            continue;  // look again: a frame may have become ready meanwhile
         }
         if (lines_done_ && frames_claimed_ < number) {
             return nullptr;
