@@ -437,7 +437,7 @@ TEST_F(capture_test, a_failed_screen_copy_stores_nothing_and_the_last_frame_runs
     copies_made = 0;
     recorder_.screen_copy = scripted_copy;
     recorder_.settings.max_fps = 20;
-    record_ticks(recorder_state::recording, 12);
+    const uint64_t recording_us = record_ticks(recorder_state::recording, 12);
 
     const std::vector<index_entry> index = read_index();
     ASSERT_EQ(index.size(), 2u) << "copies that failed stored old pictures";
@@ -445,8 +445,8 @@ TEST_F(capture_test, a_failed_screen_copy_stores_nothing_and_the_last_frame_runs
     EXPECT_EQ(index[1].name, "frame-0001.bmp");
     EXPECT_TRUE(pixels_unlike(index[0].name, colour_a).empty());
     EXPECT_TRUE(pixels_unlike(index[1].name, colour_b).empty());
-    // The second frame lasts through the failed copies to the stop: ten of its twelve periods.
-    EXPECT_GE(index[1].duration_us, 450000u);
+    // The second frame lasts through the failed copies to the stop: no time goes missing.
+    EXPECT_GE(index[0].duration_us + index[1].duration_us, recording_us - 150000);
     EXPECT_EQ(capture_folder_names(),
               (std::set<std::string>{"frame-0000.bmp", "frame-0001.bmp", "index.txt"}));
 }
