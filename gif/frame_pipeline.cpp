@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr size_t max_slots = 3;
+constexpr size_t max_slots = 4;
 constexpr int plane_count = 3;
 // Frames put and not written yet: one per plane, and a compact stream's blank image, which has
 // none.
@@ -144,8 +144,10 @@ class frame_pipeline final : public frame_outlet {
     bool fills_grids_ahead() const { return options_.dither && !options_.compact; }
 
     frame_slot slot_store_[max_slots];
-    // The slots in use: three for the compact stream, which keeps the frame before; two
-    // otherwise (one encoded, one read ahead), 8 MB less at 1920 × 1080.
+    // The slots in use: two (one encoded, one read ahead), or four for the compact stream,
+    // which keeps the frame before and reads two ahead: its frames take so little encoding
+    // that with one read ahead the threads mostly wait for each other. A third slot gains
+    // nothing measurable for the other streams and costs 8 MB at 1920 × 1080.
     std::span<frame_slot> slots_;
     sink_block<uint8_t> planes_[plane_count];
     bool plane_used_[plane_count] = {};
@@ -203,7 +205,7 @@ frame_pipeline::frame_pipeline(const compile_options& options, const std::string
       compact_(compact),
       sink_(sink),
       plans_ahead_(options.compact || options.dither),
-      slots_(slot_store_, options.compact ? 3 : 2),
+      slots_(slot_store_, options.compact ? 4 : 2),
       lines_(index_text) {
     for (frame_slot& slot : slots_) {
         slot.pixels.obtain(sink, encoder_.byte_count);

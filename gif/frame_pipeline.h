@@ -17,8 +17,8 @@
 // too reads and plans while it waits for its next frame, and writes while it waits for a plane.
 // A worker writing a frame takes up shared jobs between sub-blocks.
 //
-// Between the steps are fixed rings: two frame slots (the frame being encoded and one read ahead; a
-// third for the compact stream, whose frames are compared with the one before) and three index
+// Between the steps are fixed rings: two frame slots (the frame being encoded and one read ahead;
+// four for the compact stream, whose frames are compared with the one before) and three index
 // planes (the frame being encoded, the one the compact stream holds back, one being written); a
 // step that finds its ring full waits, or helps empty it. Every slot, plane and nearest-colour grid
 // comes from the sink on the caller's thread before the threads start, so the memory is fixed
