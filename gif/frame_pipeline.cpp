@@ -35,7 +35,8 @@ constexpr int queue_size = plane_count + 1;
 constexpr unsigned max_workers = 3;
 
 // A slot goes free → opening → opened (both on the caller's thread) → reading → read →
-// planning → ready, or to failed; a frame that plans nothing ahead goes from reading to ready.
+// planning → ready, or to failed; a frame that plans nothing ahead goes from reading to ready,
+// one left out from opening to ready.
 enum class slot_state { free, opening, opened, reading, read, planning, ready, failed };
 
 // One frame of the index on its way.
@@ -336,9 +337,18 @@ bool frame_pipeline::open_frames(std::unique_lock<std::mutex>& lock) {
             slot.file.close();  // a slot's file is closed once read; this is for the failed one
             opened = slot.file.open(options_.folder + name, &slot.reason);
         }
+        // A frame left out is never shown: it must be there and hold a frame, but its pixels
+        // are not read (often a quarter of a fast recording's frames).
+        const bool checked_only = opened && !slot.shown;
+        if (checked_only) {
+            opened = slot.file.holds_pixels(encoder_.byte_count, &slot.reason);
+            slot.file.close();
+        }
         lock.lock();
         unlocked = true;
-        slot.state = opened ? slot_state::opened : slot_state::failed;
+        slot.state = !opened        ? slot_state::failed
+                     : checked_only ? slot_state::ready
+                                    : slot_state::opened;
         reading_failed_ = reading_failed_ || !opened;  // no frame after a failed one is needed
         changed_.notify_all();
     }
@@ -353,9 +363,9 @@ void frame_pipeline::run_task(std::unique_lock<std::mutex>& lock, const task& t,
             lock.unlock();
             const bool read = read_frame(*t.slot);
             lock.lock();
-            t.slot->state = !read                           ? slot_state::failed
-                            : t.slot->shown && plans_ahead_ ? slot_state::read
-                                                            : slot_state::ready;
+            t.slot->state = !read          ? slot_state::failed
+                            : plans_ahead_ ? slot_state::read
+                                           : slot_state::ready;
             reading_failed_ = reading_failed_ || !read;  // no frame after a failed one is needed
             break;
         }
@@ -436,7 +446,7 @@ bool frame_pipeline::read_frame(frame_slot& slot) {
         return false;
     }
     bgrx_to_rgb0(slot.pixels.get(), encoder_.byte_count);
-    if (slot.shown && !plans_ahead_) {
+    if (!plans_ahead_) {
         plan(slot);  // nothing to make ahead: the plan only says so
     }
     return true;

@@ -319,11 +319,17 @@ TEST_F(compile_test, a_missing_frame_after_good_ones_fails_and_keeps_the_earlier
     EXPECT_FALSE(compile_keeping_folder());
     EXPECT_NE(reason.find("frame-0002.bmp: not found"), std::string::npos) << reason;
 
-    // A frame too short to be shown is still read, so its absence fails the same way.
+    // A frame too short to be shown is not read but still checked, so its absence fails the
+    // same way, and so does too little pixel data in it.
     capture.dir.write("out.gif", "earlier");
     capture.index("frame-0000.bmp  40000\nframe-0002.bmp  5000\nframe-0001.bmp  40000\n");
     EXPECT_FALSE(compile_keeping_folder());
     EXPECT_NE(reason.find("frame-0002.bmp: not found"), std::string::npos) << reason;
+    capture.frame("frame-0002.bmp", w, h, 0, -1);
+    EXPECT_FALSE(compile_keeping_folder());
+    EXPECT_NE(reason.find("frame-0002.bmp: 139 bytes of pixel data, the frame size needs 140"),
+              std::string::npos)
+        << reason;
 }
 
 TEST_F(compile_test, lines_that_name_no_file_fail) {
