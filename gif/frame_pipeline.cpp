@@ -142,7 +142,14 @@ class frame_pipeline final : public frame_outlet {
     compact_encoder& compact_;
     writer& sink_;
     const bool plans_ahead_;  // the palette is made in the plan step
-    bool fills_grids_ahead() const { return options_.dither && !options_.compact; }
+    // On one processor everything runs on the caller's thread: a worker would only take turns
+    // with it.
+    const unsigned workers_wanted_;
+    // Only while another thread can do it as the caller's thread dithers: on one processor,
+    // filling the cells of every pixel ahead is a pass that the dithering's lookups do not need.
+    bool fills_grids_ahead() const {
+        return options_.dither && !options_.compact && workers_wanted_ > 0;
+    }
 
     frame_slot slot_store_[max_slots];
     // The slots in use: two (one encoded, one read ahead), or four for the compact stream,
@@ -206,6 +213,7 @@ frame_pipeline::frame_pipeline(const compile_options& options, const std::string
       compact_(compact),
       sink_(sink),
       plans_ahead_(options.compact || options.dither),
+      workers_wanted_(std::min(usable_processors() - 1, max_workers)),
       slots_(slot_store_, options.compact ? 4 : 2),
       lines_(index_text) {
     for (frame_slot& slot : slots_) {
@@ -217,14 +225,11 @@ frame_pipeline::frame_pipeline(const compile_options& options, const std::string
     for (sink_block<uint8_t>& plane : planes_) {
         plane.obtain(sink, encoder_.pixel_count);
     }
-    // On one processor everything runs on the caller's thread: a worker would only take turns
-    // with it.
-    const unsigned workers = std::min(usable_processors() - 1, max_workers);
-    for (unsigned w = 0; w < workers; ++w) {
+    for (unsigned w = 0; w < workers_wanted_; ++w) {
         helpers_[w].grid.obtain(sink);
     }
     try {
-        for (; workers_started_ < workers; ++workers_started_) {
+        for (; workers_started_ < workers_wanted_; ++workers_started_) {
             const unsigned w = workers_started_;
             workers_[w] = std::thread([this, w] { work(helpers_[w]); });
         }

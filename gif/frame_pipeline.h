@@ -4,8 +4,8 @@
 //   read    in order, on the caller's thread: its index line taken and its frame file opened;
 //           then, on any thread, the file read and its pixels converted
 //   plan    what needs nothing of the frames before but their sources (gif_encoder.h): the
-//           compact stream's changed rectangle and palette, a dithered frame's palette and its
-//           nearest-colour lists
+//           compact stream's changed rectangle and palette, a dithered frame's palette and,
+//           where there are other threads, its nearest-colour lists
 //   encode  in order, on the caller's thread: the progress, then the rest of the frame (the
 //           palette where it waits for what the frame before left on screen, the mapping or
 //           dithering) into an index plane; its larger palette splits, its leaves' means and
