@@ -7,7 +7,9 @@
 # make bench-speed: the compilation against the build before its speed work, on every bench
 #             recording, two cores and one, natively and under Wine.
 # make soak:  a ten-minute recording under Wine with memory and objects sampled (SOAK_SECONDS).
-.PHONY: all deps native native-asan windows windows-clang dist fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture bench-speed soak clean
+# make check-decoders: the GIFs of the bench recordings as Chromium, ImageMagick and ffmpeg show
+#             them, frame by frame, against giflib (installs Chromium).
+.PHONY: all deps native native-asan windows windows-clang dist fuzz-build fuzz test test-native test-windows test-fuzz run bench bench-compile bench-capture bench-speed soak check-decoders clean
 
 JOBS ?= $(shell nproc)
 WINEPREFIX_DIR := $(CURDIR)/build/windows/wineprefix
@@ -92,6 +94,11 @@ bench: bench-compile bench-capture
 # Outside "make test": it takes ten minutes and then the save.
 soak: windows
 	sh tests/soak/recorder_soak.sh build/windows/bin/uRekko.exe build/windows/bin/process_counts.exe
+
+# Outside "make test": it installs Chromium and decodes every frame of every bench GIF four times.
+check-decoders: native
+	bench/make-captures.sh build/native/bin $(BENCH_CAPTURES)
+	tests/decoders/check-decoders.sh build/native/bin $(SPEED_FOLDERS)
 
 clean:
 	rm -rf build
