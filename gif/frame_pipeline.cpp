@@ -470,10 +470,11 @@ void frame_pipeline::plan(frame_slot& slot) {
                    slot.plan);
     }
     // The dithering's serial loop on the caller's thread then finds most lists made: its
-    // levels stay near the source colours.
+    // levels stay near the source colours, or stray where the frame before's did.
     if (fills_grids_ahead() && slot.plan.palette_made) {
         slot.grid.start_frame(slot.plan.tree);
         slot.grid.fill_cells(slot.pixels.get(), encoder_.pixel_count);
+        slot.grid.fill_cells_used_before();
         slot.plan.grid = &slot.grid;
     }
 }

@@ -165,6 +165,22 @@ void nearest_colour_grid::fill_cells(const uint8_t* pixels, uint64_t count) {
     }
 }
 
+void nearest_colour_grid::fill_cells_used_before() {
+    if (stamp_ <= 1) {
+        return;  // no frame before, or its stamps were cleared as they came round
+    }
+    const uint32_t before = stamp_ - 1;
+    for (uint32_t key = 0; key < cell_count; ++key) {
+        cell& c = cells_.get()[key];
+        if (c.stamp == before) {
+            const uint8_t colour[3] = {static_cast<uint8_t>((key >> 10) << 3),
+                                       static_cast<uint8_t>((key >> 5 & 31) << 3),
+                                       static_cast<uint8_t>((key & 31) << 3)};
+            fill_cell(c, colour);
+        }
+    }
+}
+
 void nearest_colour_grid::fill_cell(cell& c, const uint8_t* colour) {
     block& b = blocks_.get()[(colour[0] >> 5) << 6 | (colour[1] >> 5) << 3 | colour[2] >> 5];
     if (b.stamp != stamp_) {

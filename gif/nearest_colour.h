@@ -39,6 +39,10 @@ class nearest_colour_grid {
     // Makes the list of the cell of each colour (red, green, blue, a spare byte) of `pixels`
     // now, so that finding them later costs no list: work another thread may do ahead.
     void fill_cells(const uint8_t* pixels, uint64_t count);
+    // Makes the lists, for this frame's palette, of the cells the frame before on this grid
+    // looked up: a dithered frame's levels stray from its source colours into much the same
+    // cells as the frame before's did.
+    void fill_cells_used_before();
     // Asks the memory for the cell of a colour to be looked up soon.
     void prefetch(const uint8_t* colour) const {
         _mm_prefetch(reinterpret_cast<const char*>(cells_.get() + cell_key(colour)), _MM_HINT_T0);
