@@ -134,6 +134,10 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
     uint8_t exact_index = 0;
     uint32_t exact_entry = 0;
 
+    // The share the pixel before passed on to this one, kept out of memory: the serial chain
+    // from pixel to pixel then goes through no store and load.
+    __m128i right_share = zero;
+
     uint64_t j = 0;  // the pixel's number in the region
     uint64_t place = 0;
     for (uint64_t row = 0; row < region.rows; ++row) {
@@ -150,15 +154,18 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
             if (encoded_source != nullptr && same_colour(pixels + i * 4, encoded_source + i * 4)) {
                 indices[i] = static_cast<uint8_t>(encoder.transparent_index);
                 _mm_storeu_si128(carried, zero);
+                right_share = zero;
                 continue;
             }
-            const __m128i carried_error = _mm_loadu_si128(carried);
+            const __m128i carried_error = _mm_add_epi32(_mm_loadu_si128(carried), right_share);
+            right_share = zero;
             // Nothing carried to a source colour already on screen, as most of a window's are:
             // its level is its colour, shown already.
             if (previous != nullptr && same_colour(pixels + i * 4, previous + i * 4) &&
                 _mm_movemask_epi8(_mm_cmpeq_epi32(carried_error, zero)) == 0xFFFF) {
                 store_pixel(out, load_pixel(pixels + i * 4) & colour_mask);
                 indices[i] = static_cast<uint8_t>(encoder.transparent_index);
+                _mm_storeu_si128(carried, zero);  // the share passed on may have cancelled it
                 continue;
             }
             // In 1/256 of a level: the source and the clamped error carried to it.
@@ -183,8 +190,9 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
             } else {
                 uint8_t level_colour[4];
                 store_pixel(level_colour, level);
-                const uint8_t index = nearest.find(tree, level_colour);
-                const uint32_t entry = load_pixel(tree.palette[index]);
+                const uint32_t found = nearest.find_entry(tree, level_colour);
+                const uint8_t index = static_cast<uint8_t>(found >> 24);
+                const uint32_t entry = found & colour_mask;
                 store_pixel(out, entry);
                 indices[i] = index;
                 const __m128i error = _mm_sub_epi32(value, _mm_slli_epi32(colour_lanes(entry), 8));
@@ -198,7 +206,10 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
                 const bool left_inside = shares_cross_sides || x > 0;
                 const bool every_inside = right_inside && left_inside && j + width + 1 < count;
                 const bool inside[4] = {right_inside, left_inside, true, right_inside};
-                for (int t = 0; t < 4; ++t) {
+                if (every_inside || (right_inside && j + 1 < count)) {
+                    right_share = shares.sixteenths[0];
+                }
+                for (int t = 1; t < 4; ++t) {
                     if (every_inside || (inside[t] && j + offsets[t] < count)) {
                         __m128i* target = accumulator(place, offsets[t]);
                         _mm_storeu_si128(

@@ -268,28 +268,28 @@ static uint64_t nearest_places(const uint32_t* entries, uint32_t groups, uint32_
 
 // One nearest entry is the answer; of several equally near, the one the tree's search reaches
 // first.
-static uint8_t index_of(const colour_tree& tree, const uint32_t* entries, uint64_t places,
-                        const uint8_t* colour) {
+static uint32_t entry_of(const colour_tree& tree, const uint32_t* entries, uint64_t places,
+                         const uint8_t* colour) {
     if ((places & (places - 1)) == 0) {
-        return static_cast<uint8_t>(entries[std::countr_zero(places)] >> 24);
+        return entries[std::countr_zero(places)];
     }
     uint8_t indices[64];
     int count = 0;
     for (; places != 0; places &= places - 1) {
         indices[count++] = static_cast<uint8_t>(entries[std::countr_zero(places)] >> 24);
     }
-    return first_reached(tree, colour, indices, count);
+    return nearest_colour_grid::palette_entry(tree, first_reached(tree, colour, indices, count));
 }
 
-uint8_t nearest_colour_grid::nearest_inline(const colour_tree& tree, const cell& c,
-                                            const uint8_t* colour) {
-    return index_of(tree, c.entries,
+uint32_t nearest_colour_grid::nearest_inline(const colour_tree& tree, const cell& c,
+                                             const uint8_t* colour) {
+    return entry_of(tree, c.entries,
                     nearest_places<2>(c.entries, c.count <= 4 ? 1 : 2, c.count, colour), colour);
 }
 
-uint8_t nearest_colour_grid::nearest_pooled(const colour_tree& tree, const uint32_t* entries,
-                                            uint32_t count, const uint8_t* colour) {
-    return index_of(tree, entries,
+uint32_t nearest_colour_grid::nearest_pooled(const colour_tree& tree, const uint32_t* entries,
+                                             uint32_t count, const uint8_t* colour) {
+    return entry_of(tree, entries,
                     nearest_places<max_listed / 4>(entries, (count + 3) / 4, count, colour),
                     colour);
 }

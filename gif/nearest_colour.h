@@ -47,13 +47,14 @@ class nearest_colour_grid {
     void prefetch(const uint8_t* colour) const {
         _mm_prefetch(reinterpret_cast<const char*>(cells_.get() + cell_key(colour)), _MM_HINT_T0);
     }
-    uint8_t find(const colour_tree& tree, const uint8_t* colour) {
+    // The nearest entry's red | green << 8 | blue << 16 | palette index << 24.
+    uint32_t find_entry(const colour_tree& tree, const uint8_t* colour) {
         cell& c = cells_.get()[cell_key(colour)];
         if (c.stamp != stamp_) {
             fill_cell(c, colour);
         }
         if (c.count == 1) {
-            return static_cast<uint8_t>(c.entries[0] >> 24);  // the one nearest everywhere
+            return c.entries[0];  // the one nearest everywhere
         }
         if (c.count <= max_inline) {
             return nearest_inline(tree, c, colour);
@@ -61,7 +62,16 @@ class nearest_colour_grid {
         if (c.entries[0] != no_room) {
             return nearest_pooled(tree, pool_.get() + c.entries[0], c.count, colour);
         }
-        return find_nearest(tree, colour);
+        return palette_entry(tree, find_nearest(tree, colour));
+    }
+    // A palette index's entry in find_entry's form.
+    static uint32_t palette_entry(const colour_tree& tree, uint8_t index) {
+        const uint8_t* entry = tree.palette[index];
+        const uint32_t colour = static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16);
+        return colour | uint32_t{index} << 24;
+    }
+    uint8_t find(const colour_tree& tree, const uint8_t* colour) {
+        return static_cast<uint8_t>(find_entry(tree, colour) >> 24);
     }
 
   private:
@@ -94,9 +104,9 @@ class nearest_colour_grid {
     void narrow(const int32_t* low, int32_t size, const leaf_list& from, leaf_list& to) const;
     // The strictly nearest of the listed leaves, or the tree's answer when several are
     // equally near: of a list in the cell, or of `count` entries in the pool.
-    static uint8_t nearest_inline(const colour_tree& tree, const cell& c, const uint8_t* colour);
-    static uint8_t nearest_pooled(const colour_tree& tree, const uint32_t* entries, uint32_t count,
-                                  const uint8_t* colour);
+    static uint32_t nearest_inline(const colour_tree& tree, const cell& c, const uint8_t* colour);
+    static uint32_t nearest_pooled(const colour_tree& tree, const uint32_t* entries, uint32_t count,
+                                   const uint8_t* colour);
 
     sink_block<cell> cells_;     // owned, zero-filled by the sink
     sink_block<block> blocks_;   // owned, zero-filled by the sink

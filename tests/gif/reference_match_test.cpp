@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -79,4 +80,34 @@ TEST(encoder_against_reference, the_same_bytes_when_dithering_comes_and_goes) {
     finish_stream(encoder);
     plain.finish();
     EXPECT_TRUE(sink.bytes == plain.bytes);
+}
+
+TEST(encoder_against_reference, the_same_bytes_where_errors_run_into_pixels_already_shown) {
+    // The second frame shows again what the first left on screen, but for some pixels: their
+    // errors run on into pixels already shown, where the shares from above and from the left
+    // can cancel exactly (in greys, all three channels at once). Small random sizes and
+    // depths, many of them, as that meeting is rare.
+    uint32_t state = 0;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (uint32_t run = 0; run < 300; ++run) {
+        state = run * 7919u + 1;
+        const uint32_t w = 1 + next() % 6, h = 8 + next() % 40, depth = 1 + next() % 4;
+        frame_pixels first(w * h * 4, 0);
+        for (size_t i = 0; i < w * h; ++i) {
+            std::fill_n(&first[i * 4], 3, static_cast<uint8_t>(next()));
+        }
+        reference_gif shown(w, h);
+        shown.add_frame(first.data(), 4, depth, true);
+        frame_pixels second(w * h * 4, 0);
+        for (size_t i = 0; i < w * h; ++i) {
+            std::copy_n(&shown.displayed[i * 4], 3, &second[i * 4]);
+            if (next() % 4 == 0) {
+                std::fill_n(&second[i * 4], 3, static_cast<uint8_t>(next()));
+            }
+        }
+        expect_same_bytes({first, second, first}, {w, h}, depth, true);
+    }
 }
