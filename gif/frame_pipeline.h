@@ -12,7 +12,7 @@
 //           its mapping's bands of rows are shared out as jobs (work_sharing.h)
 //   write   in order, one frame at a time: the LZW coding and the image's bytes
 //
-// Worker threads (one fewer than the processors, at least one, at most three) take whatever
+// Worker threads (one fewer than the processors, at most three; none on one) take whatever
 // step is ready, shared jobs first, as the caller's thread waits for them; the caller's thread
 // too reads and plans while it waits for its next frame, and writes while it waits for a plane.
 // A worker writing a frame takes up shared jobs between sub-blocks.
