@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "gif/gif_encoder.h"
@@ -87,13 +88,9 @@ TEST(encoder_against_reference, the_same_bytes_where_errors_run_into_pixels_alre
     // errors run on into pixels already shown, where the shares from above and from the left
     // can cancel exactly (in greys, all three channels at once). Small random sizes and
     // depths, many of them, as that meeting is rare.
-    uint32_t state = 0;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    std::mt19937 random(20261213);
+    auto next = [&random] { return static_cast<uint32_t>(random()); };
     for (uint32_t run = 0; run < 300; ++run) {
-        state = run * 7919u + 1;
         const uint32_t w = 1 + next() % 6, h = 8 + next() % 40, depth = 1 + next() % 4;
         frame_pixels first(w * h * 4, 0);
         for (size_t i = 0; i < w * h; ++i) {
