@@ -10,16 +10,11 @@
 # second) and "desktop_1080" (the same at 1920x1080 with a video in a corner, 10 grabs a second
 # for 36 seconds: over 300 frames). A scene already recorded is kept.
 set -e
-# ffmpeg grabs the screen here and is one of the tools compared; the tests do not need it.
-if ! command -v ffmpeg >/dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends ffmpeg
-fi
 bin=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+# ffmpeg grabs the screen here and is one of the tools compared; the tests do not need it.
+"$here/../tools/install-deps.sh" ffmpeg
 
 for scene in editor desktop notepad video desktop_720 desktop_1080; do
     if [ -s "$out/$scene/index.txt" ]; then

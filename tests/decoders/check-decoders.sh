@@ -12,16 +12,7 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 work="$here/../../build/decoders"
 
-missing=""
-for p in chromium ffmpeg imagemagick; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
-fi
+"$here/../../tools/install-deps.sh" chromium ffmpeg imagemagick
 
 rm -rf "$work" && mkdir -p "$work/gifs"
 for folder in "$@"; do
