@@ -147,7 +147,7 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
             // A dithered level lies near its source colour, mostly in the same cell: its list
             // is fetched while the pixels before are done.
             if (x + 2 < width) {
-                nearest.prefetch(pixels + (i + 2) * 4);
+                nearest.prefetch(load_pixel(pixels + (i + 2) * 4));
             }
             __m128i* const carried = accumulator(place, 0);
             uint8_t* out = shown + i * 4;
@@ -188,9 +188,7 @@ static void dither_region(gif_encoder& encoder, const uint8_t* previous,
                 store_pixel(out, exact_entry);
                 indices[i] = exact_index;
             } else {
-                uint8_t level_colour[4];
-                store_pixel(level_colour, level);
-                const uint32_t found = nearest.find_entry(tree, level_colour);
+                const uint32_t found = nearest.find_entry(tree, level);
                 const uint8_t index = static_cast<uint8_t>(found >> 24);
                 const uint32_t entry = found & colour_mask;
                 store_pixel(out, entry);

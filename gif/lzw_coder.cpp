@@ -11,6 +11,7 @@ void lzw_dictionary::start_new() {
     std::memset(slots_.get(), 0, slot_count * sizeof(uint32_t));
     std::memset(last_child_.get(), 0, code_count * sizeof(uint32_t));
     longest_zero_run_ = 1;
+    missed_key_ = UINT32_MAX;
 }
 
 static void write_sub_block(bit_packer& packer, GifWriterCb& sink) {

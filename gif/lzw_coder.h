@@ -58,9 +58,14 @@ class lzw_dictionary {
     void store(uint32_t prefix, uint32_t index, uint32_t code) {
         const uint32_t key = prefix << 8 | index;
         uint32_t* slots = slots_.get();
-        uint32_t at = first_slot(prefix, index);
-        while (slots[at] != 0) {
-            at = (at + 1) & (slot_count - 1);
+        uint32_t at = missed_at_;
+        // Slots only fill until start_new, so when the slot a miss of this key ended at is
+        // still empty, the key's probe reaches no earlier empty slot.
+        if (key != missed_key_ || slots[at] != 0) {
+            at = first_slot(prefix, index);
+            while (slots[at] != 0) {
+                at = (at + 1) & (slot_count - 1);
+            }
         }
         slots[at] = key << 12 | code;
         last_child_.get()[prefix] = (index + 1) << 12 | code;
@@ -74,7 +79,9 @@ class lzw_dictionary {
 
   private:
     static constexpr uint32_t code_count = 4096;
-    uint32_t find_in_table(uint32_t prefix, uint32_t index) const {
+    // A miss remembers its key and the empty slot it ended at, where store then puts that
+    // string without probing again.
+    uint32_t find_in_table(uint32_t prefix, uint32_t index) {
         const uint32_t key = prefix << 8 | index;
         const uint32_t* slots = slots_.get();
         for (uint32_t at = first_slot(prefix, index);; at = (at + 1) & (slot_count - 1)) {
@@ -83,6 +90,8 @@ class lzw_dictionary {
                 return slot & 0xFFF;
             }
             if (slot == 0) {
+                missed_key_ = key;
+                missed_at_ = at;
                 return 0;
             }
         }
@@ -96,6 +105,8 @@ class lzw_dictionary {
 
     sink_block<uint32_t> slots_;       // owned, zero-filled by the sink
     sink_block<uint32_t> last_child_;  // owned: per prefix code (index + 1) << 12 | code, or 0
+    uint32_t missed_key_ = UINT32_MAX;  // no key is all ones
+    uint32_t missed_at_ = 0;
     uint32_t longest_zero_run_ = 1;
     uint16_t zero_run_codes_[4097] = {};  // [1] is 0: the one-index string is its own code
 };

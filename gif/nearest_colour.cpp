@@ -153,7 +153,7 @@ void nearest_colour_grid::narrow(const int32_t* low, int32_t size, const leaf_li
 void nearest_colour_grid::fill_cells(const uint8_t* pixels, uint64_t count) {
     uint32_t last_key = UINT32_MAX;
     for (uint64_t i = 0; i < count; ++i) {
-        const uint8_t* colour = pixels + i * 4;
+        const uint32_t colour = load_pixel(pixels + i * 4) & colour_mask;
         const uint32_t key = cell_key(colour);
         if (key != last_key) {
             cell& c = cells_.get()[key];
@@ -173,30 +173,31 @@ void nearest_colour_grid::fill_cells_used_before() {
     for (uint32_t key = 0; key < cell_count; ++key) {
         cell& c = cells_.get()[key];
         if (c.stamp == before) {
-            const uint8_t colour[3] = {static_cast<uint8_t>((key >> 10) << 3),
-                                       static_cast<uint8_t>((key >> 5 & 31) << 3),
-                                       static_cast<uint8_t>((key & 31) << 3)};
-            fill_cell(c, colour);
+            fill_cell(c, (key >> 10) << 3 | (key >> 5 & 31) << 11 | (key & 31) << 19);
         }
     }
 }
 
-void nearest_colour_grid::fill_cell(cell& c, const uint8_t* colour) {
-    block& b = blocks_.get()[(colour[0] >> 5) << 6 | (colour[1] >> 5) << 3 | colour[2] >> 5];
+void nearest_colour_grid::fill_cell(cell& c, uint32_t colour) {
+    const int32_t channel[3] = {static_cast<int32_t>(colour & 255),
+                                static_cast<int32_t>(colour >> 8 & 255),
+                                static_cast<int32_t>(colour >> 16 & 255)};
+    block& b = blocks_.get()[(channel[0] >> 5) << 6 | (channel[1] >> 5) << 3 | channel[2] >> 5];
     if (b.stamp != stamp_) {
-        const int32_t block_low[3] = {colour[0] & ~31, colour[1] & ~31, colour[2] & ~31};
+        const int32_t block_low[3] = {channel[0] & ~31, channel[1] & ~31, channel[2] & ~31};
         narrow(block_low, 32, all_leaves_, b.list);
         b.stamp = stamp_;
     }
-    const int32_t cell_low[3] = {colour[0] & ~7, colour[1] & ~7, colour[2] & ~7};
+    const int32_t cell_low[3] = {channel[0] & ~7, channel[1] & ~7, channel[2] & ~7};
     leaf_list listed;
     narrow(cell_low, 8, b.list, listed);
     c.count = static_cast<uint32_t>(listed.count);
     c.stamp = stamp_;
     uint32_t* entries = c.entries;
+    uint32_t places = max_inline;
     if (c.count > max_inline) {
         // Whole groups of four, so the measuring loop never reads past the pool.
-        const uint32_t places = (c.count + 3) & ~3u;
+        places = (c.count + 3) & ~3u;
         if (c.count > max_listed || pool_size_ - pool_used_ < places) {
             c.entries[0] = no_room;
             return;
@@ -210,6 +211,9 @@ void nearest_colour_grid::fill_cell(cell& c, const uint8_t* colour) {
         entries[i] = static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16) |
                      uint32_t{leaf_index_[listed.leaves[i]]} << 24;
     }
+    // The places after the list repeat its first entry: measured with the rest, they change
+    // neither the least distance nor the entry picked.
+    std::fill(entries + c.count, entries + places, entries[0]);
 }
 
 // The weighted distances from colour (red, green, blue, 0 in each 32-bit lane) to four
@@ -233,63 +237,64 @@ static __m128i four_distances(__m128i entries, __m128i colour) {
     return _mm_add_epi32(_mm_castps_si128(first), _mm_castps_si128(second));
 }
 
-// The places of the nearest of `count` entries, measured four at a time in `groups` groups
-// (at most 16), as bits of a mask. Places beyond the list get a distance no entry has.
-// Distances stay below 2^24, so as floats they are exact, and SSE2 has a float minimum (none
-// for 32-bit integers).
+// The nearest of `count` entries, measured four at a time in `groups` groups (at most 16),
+// the places after the list holding its first entry again; of several equally near, the one
+// the tree's search reaches first. A distance (below 2^24) plus the bits of 1.0f is a float of
+// the same order, so SSE2's float minimum (it has none for 32-bit integers) compares them
+// without a conversion. The one nearest is picked out in the vectors: the dithering's chain
+// from pixel to pixel runs through here.
 template <uint32_t max_groups>
-static uint64_t nearest_places(const uint32_t* entries, uint32_t groups, uint32_t count,
-                               const uint8_t* colour) {
-    const __m128i probe = _mm_set1_epi32(colour[0] | colour[1] << 8 | colour[2] << 16);
-    const __m128i unlisted = _mm_set1_epi32(1 << 24);
-    const __m128i listed_count = _mm_set1_epi32(static_cast<int>(count));
+static uint32_t nearest_of(const colour_tree& tree, const uint32_t* entries, uint32_t groups,
+                           uint32_t count, uint32_t colour) {
+    const __m128i probe = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i one = _mm_set1_epi32(0x3F800000);
+    __m128i four[max_groups];
     __m128 distances[max_groups];
-    __m128 least = _mm_castsi128_ps(_mm_set1_epi32(0x7F800000));  // +infinity
     for (uint32_t g = 0; g < groups; ++g) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries) + g);
-        const int first = static_cast<int>(4 * g);
-        const __m128i place = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
-        const __m128i listed = _mm_cmplt_epi32(place, listed_count);
-        const __m128i distance = _mm_or_si128(_mm_and_si128(listed, four_distances(four, probe)),
-                                              _mm_andnot_si128(listed, unlisted));
-        distances[g] = _mm_cvtepi32_ps(distance);
+        four[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries) + g);
+        distances[g] = _mm_castsi128_ps(_mm_add_epi32(four_distances(four[g], probe), one));
+    }
+    __m128 least = distances[0];
+    for (uint32_t g = 1; g < groups; ++g) {
         least = _mm_min_ps(least, distances[g]);
     }
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
     uint64_t places = 0;
+    __m128i nearest = _mm_setzero_si128();
     for (uint32_t g = 0; g < groups; ++g) {
-        places |=
-            uint64_t{static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(distances[g], least)))}
-            << (4 * g);
+        const __m128 at_least = _mm_cmpeq_ps(distances[g], least);
+        places |= uint64_t{static_cast<unsigned>(_mm_movemask_ps(at_least))} << (4 * g);
+        nearest = _mm_or_si128(nearest, _mm_and_si128(_mm_castps_si128(at_least), four[g]));
     }
-    return places;
-}
-
-// One nearest entry is the answer; of several equally near, the one the tree's search reaches
-// first.
-static uint32_t entry_of(const colour_tree& tree, const uint32_t* entries, uint64_t places,
-                         const uint8_t* colour) {
+    places &= count < 64 ? (uint64_t{1} << count) - 1 : ~uint64_t{0};  // the repeats go
     if ((places & (places - 1)) == 0) {
-        return entries[std::countr_zero(places)];
+        nearest = _mm_or_si128(nearest, _mm_shuffle_epi32(nearest, _MM_SHUFFLE(1, 0, 3, 2)));
+        nearest = _mm_or_si128(nearest, _mm_shuffle_epi32(nearest, _MM_SHUFFLE(2, 3, 0, 1)));
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(nearest));
     }
     uint8_t indices[64];
-    int count = 0;
+    int tied = 0;
     for (; places != 0; places &= places - 1) {
-        indices[count++] = static_cast<uint8_t>(entries[std::countr_zero(places)] >> 24);
+        indices[tied++] = static_cast<uint8_t>(entries[std::countr_zero(places)] >> 24);
     }
-    return nearest_colour_grid::palette_entry(tree, first_reached(tree, colour, indices, count));
+    uint8_t bytes[4];
+    store_pixel(bytes, colour);
+    return nearest_colour_grid::palette_entry(tree, first_reached(tree, bytes, indices, tied));
+}
+
+uint32_t nearest_colour_grid::tree_entry(const colour_tree& tree, uint32_t colour) {
+    uint8_t bytes[4];
+    store_pixel(bytes, colour);
+    return palette_entry(tree, find_nearest(tree, bytes));
 }
 
 uint32_t nearest_colour_grid::nearest_inline(const colour_tree& tree, const cell& c,
-                                             const uint8_t* colour) {
-    return entry_of(tree, c.entries,
-                    nearest_places<2>(c.entries, c.count <= 4 ? 1 : 2, c.count, colour), colour);
+                                             uint32_t colour) {
+    return nearest_of<2>(tree, c.entries, 2, c.count, colour);
 }
 
 uint32_t nearest_colour_grid::nearest_pooled(const colour_tree& tree, const uint32_t* entries,
-                                             uint32_t count, const uint8_t* colour) {
-    return entry_of(tree, entries,
-                    nearest_places<max_listed / 4>(entries, (count + 3) / 4, count, colour),
-                    colour);
+                                             uint32_t count, uint32_t colour) {
+    return nearest_of<max_listed / 4>(tree, entries, (count + 3) / 4, count, colour);
 }

@@ -22,6 +22,7 @@
 
 #include "gif/colour_tree.h"
 #include "gif/gif_writer_cb.h"
+#include "gif/pixel_word.h"
 #include "gif/sink_block.h"
 
 class nearest_colour_grid {
@@ -44,17 +45,16 @@ class nearest_colour_grid {
     // cells as the frame before's did.
     void fill_cells_used_before();
     // Asks the memory for the cell of a colour to be looked up soon.
-    void prefetch(const uint8_t* colour) const {
+    void prefetch(uint32_t colour) const {
         _mm_prefetch(reinterpret_cast<const char*>(cells_.get() + cell_key(colour)), _MM_HINT_T0);
     }
-    // The nearest entry's red | green << 8 | blue << 16 | palette index << 24.
-    uint32_t find_entry(const colour_tree& tree, const uint8_t* colour) {
+    // The nearest entry to a colour (red | green << 8 | blue << 16) as red | green << 8 |
+    // blue << 16 | palette index << 24. The colour stays in a register: the dithering's
+    // chain from pixel to pixel runs through this.
+    uint32_t find_entry(const colour_tree& tree, uint32_t colour) {
         cell& c = cells_.get()[cell_key(colour)];
         if (c.stamp != stamp_) {
             fill_cell(c, colour);
-        }
-        if (c.count == 1) {
-            return c.entries[0];  // the one nearest everywhere
         }
         if (c.count <= max_inline) {
             return nearest_inline(tree, c, colour);
@@ -62,16 +62,16 @@ class nearest_colour_grid {
         if (c.entries[0] != no_room) {
             return nearest_pooled(tree, pool_.get() + c.entries[0], c.count, colour);
         }
-        return palette_entry(tree, find_nearest(tree, colour));
+        return tree_entry(tree, colour);
     }
     // A palette index's entry in find_entry's form.
     static uint32_t palette_entry(const colour_tree& tree, uint8_t index) {
-        const uint8_t* entry = tree.palette[index];
-        const uint32_t colour = static_cast<uint32_t>(entry[0] | entry[1] << 8 | entry[2] << 16);
-        return colour | uint32_t{index} << 24;
+        return (load_pixel(tree.palette[index]) & colour_mask) | uint32_t{index} << 24;
     }
     uint8_t find(const colour_tree& tree, const uint8_t* colour) {
-        return static_cast<uint8_t>(find_entry(tree, colour) >> 24);
+        const uint32_t word =
+            colour[0] | colour[1] << 8 | colour[2] << 16;  // byte 3 may not be there
+        return static_cast<uint8_t>(find_entry(tree, word) >> 24);
     }
 
   private:
@@ -80,12 +80,14 @@ class nearest_colour_grid {
     static constexpr uint32_t max_inline = 8;   // lists kept in the cell itself
     static constexpr uint32_t max_listed = 64;  // longer lists are not kept: the tree is searched
     static constexpr uint32_t no_room = UINT32_MAX;  // a long list the pool had no room for
+    // The stamp, the count and the first entries come first: a short list, the usual one,
+    // then mostly lies in one cache line.
     struct cell {
+        uint32_t stamp;  // the frame whose list this is; another stamp: no list yet
+        uint32_t count;
         // Up to eight listed leaves: red | green << 8 | blue << 16 of the entry | palette index
         // << 24; for a longer list, [0] is where it starts in the pool (or no_room).
         uint32_t entries[max_inline];
-        uint32_t stamp;  // the frame whose list this is; another stamp: no list yet
-        uint32_t count;
     };
     struct leaf_list {
         int count;
@@ -96,17 +98,18 @@ class nearest_colour_grid {
         leaf_list list;
     };
 
-    // The cell of a colour: 5 bits of each channel.
-    static uint32_t cell_key(const uint8_t* colour) {
-        return (colour[0] >> 3) << 10 | (colour[1] >> 3) << 5 | colour[2] >> 3;
+    // The cell of a colour: 5 bits of each channel (byte 3 is not looked at).
+    static uint32_t cell_key(uint32_t colour) {
+        return (colour >> 3 & 31) << 10 | (colour >> 11 & 31) << 5 | (colour >> 19 & 31);
     }
-    void fill_cell(cell& c, const uint8_t* colour);
+    void fill_cell(cell& c, uint32_t colour);
+    static uint32_t tree_entry(const colour_tree& tree, uint32_t colour);
     void narrow(const int32_t* low, int32_t size, const leaf_list& from, leaf_list& to) const;
     // The strictly nearest of the listed leaves, or the tree's answer when several are
     // equally near: of a list in the cell, or of `count` entries in the pool.
-    static uint32_t nearest_inline(const colour_tree& tree, const cell& c, const uint8_t* colour);
+    static uint32_t nearest_inline(const colour_tree& tree, const cell& c, uint32_t colour);
     static uint32_t nearest_pooled(const colour_tree& tree, const uint32_t* entries, uint32_t count,
-                                   const uint8_t* colour);
+                                   uint32_t colour);
 
     sink_block<cell> cells_;     // owned, zero-filled by the sink
     sink_block<block> blocks_;   // owned, zero-filled by the sink
