@@ -29,6 +29,7 @@
 
 #include <emmintrin.h>  // SSE2, present on every x86-64
 
+#include "gif/bgrx_pixels.h"
 #include "gif/colour_tree.h"
 #include "gif/encoded_frame.h"
 #include "gif/frame_mapping.h"
@@ -53,9 +54,25 @@ unsigned four_differ(const uint8_t* a, const uint8_t* b) {
            0xF;
 }
 
-// The first of the n pixels whose colour differs between a and b, or n; four pixels a step.
+// Whether the 16 pixels at a and b all have the same colours: one test for 64 bytes, as most
+// rows of a recording do not change.
+bool sixteen_same(const uint8_t* a, const uint8_t* b) {
+    const auto differ = [&](int k) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a) + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(b) + k));
+    };
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(differ(0), differ(1)), _mm_or_si128(differ(2), differ(3)));
+    const __m128i colours = _mm_and_si128(any, _mm_set1_epi32(static_cast<int>(colour_mask)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(colours, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The first of the n pixels whose colour differs between a and b, or n.
 uint64_t first_difference(const uint8_t* a, const uint8_t* b, uint64_t n) {
     uint64_t i = 0;
+    while (i + 16 <= n && sixteen_same(a + i * 4, b + i * 4)) {
+        i += 16;
+    }
     for (; i + 4 <= n; i += 4) {
         const unsigned differ = four_differ(a + i * 4, b + i * 4);
         if (differ != 0) {
@@ -70,9 +87,11 @@ uint64_t first_difference(const uint8_t* a, const uint8_t* b, uint64_t n) {
     return n;
 }
 
-// One past the last of the pixels from .. n - 1 whose colour differs, or `from` when none does;
-// four pixels a step.
+// One past the last of the pixels from .. n - 1 whose colour differs, or `from` when none does.
 uint64_t end_of_difference(const uint8_t* a, const uint8_t* b, uint64_t from, uint64_t n) {
+    while (n >= from + 16 && sixteen_same(a + (n - 16) * 4, b + (n - 16) * 4)) {
+        n -= 16;
+    }
     while (n >= from + 4) {
         const unsigned differ = four_differ(a + (n - 4) * 4, b + (n - 4) * 4);
         if (differ != 0) {
@@ -87,35 +106,62 @@ uint64_t end_of_difference(const uint8_t* a, const uint8_t* b, uint64_t from, ui
 }
 
 // The bounding box of the pixels whose colour differs between two frames; false when none does.
+// Rows go from the top down, each handed to prepare_row just before it is compared. Once a
+// change is found, a row needs looking at only left and right of the box so far, and inside
+// it only when neither side differs.
+template <typename row_step>
 bool find_changed_region(const uint8_t* pixels, const uint8_t* before, uint64_t width_px,
-                         uint64_t height_px, frame_region& region) {
+                         uint64_t height_px, row_step prepare_row, frame_region& region) {
     const uint64_t row_bytes = width_px * 4;
-    const auto row_changed = [&](uint64_t row) {
-        return first_difference(pixels + row * row_bytes, before + row * row_bytes, width_px) <
-               width_px;
-    };
+    bool found = false;
     uint64_t first_row = 0;
-    while (first_row < height_px && !row_changed(first_row)) {
-        ++first_row;
-    }
-    if (first_row == height_px) {
-        return false;
-    }
-    uint64_t last_row = height_px - 1;
-    while (!row_changed(last_row)) {
-        --last_row;
-    }
-    // Each row only needs looking at left of the box found so far, and right of it.
-    uint64_t left = width_px;
+    uint64_t last_row = 0;
+    uint64_t left = 0;
     uint64_t right = 0;  // one past the rightmost changed column
-    for (uint64_t row = first_row; row <= last_row; ++row) {
+    for (uint64_t row = 0; row < height_px; ++row) {
+        prepare_row(row);
         const uint8_t* a = pixels + row * row_bytes;
         const uint8_t* b = before + row * row_bytes;
-        left = first_difference(a, b, left);
-        right = end_of_difference(a, b, right, width_px);
+        if (!found) {
+            left = first_difference(a, b, width_px);
+            if (left < width_px) {
+                found = true;
+                first_row = row;
+                last_row = row;
+                right = end_of_difference(a, b, left, width_px);
+            }
+            continue;
+        }
+        const uint64_t row_left = first_difference(a, b, left);
+        const uint64_t row_right = end_of_difference(a, b, right, width_px);
+        if (row_left < left || row_right > right ||
+            first_difference(a + left * 4, b + left * 4, right - left) < right - left) {
+            last_row = row;
+            left = row_left;
+            right = row_right;
+        }
     }
-    region = frame_region{left, first_row, right - left, last_row - first_row + 1};
-    return true;
+    if (found) {
+        region = frame_region{left, first_row, right - left, last_row - first_row + 1};
+    }
+    return found;
+}
+
+template <typename row_step>
+void plan_compact(const compact_encoder& encoder, uint8_t* scratch, const uint8_t* previous_source,
+                  const uint8_t* pixels, uint32_t depth, row_step prepare_row, frame_plan& plan) {
+    const gif_encoder& work = encoder.work;
+    REQUIRE(pixels != nullptr);
+    REQUIRE(depth >= 1 && depth <= 8);
+    plan.region = whole_frame(work.width_px, work.height_px);
+    plan.changed =
+        previous_source == nullptr || find_changed_region(pixels, previous_source, work.width_px,
+                                                          work.height_px, prepare_row, plan.region);
+    plan.palette_made = plan.changed;
+    if (plan.changed) {
+        build_palette(scratch, work.width_px, work.transparent_index, previous_source, pixels,
+                      depth, plan.region, plan.tree);
+    }
 }
 
 void hold_blank_frame(compact_encoder& encoder, uint32_t delay) {
@@ -161,18 +207,20 @@ void put_held_frame(compact_encoder& encoder, frame_outlet& outlet) {
 void plan_compact_frame(const compact_encoder& encoder, uint8_t* scratch,
                         const uint8_t* previous_source, const uint8_t* pixels, uint32_t depth,
                         frame_plan& plan) {
-    const gif_encoder& work = encoder.work;
-    REQUIRE(pixels != nullptr);
-    REQUIRE(depth >= 1 && depth <= 8);
-    plan.region = whole_frame(work.width_px, work.height_px);
-    plan.changed =
-        previous_source == nullptr ||
-        find_changed_region(pixels, previous_source, work.width_px, work.height_px, plan.region);
-    plan.palette_made = plan.changed;
-    if (plan.changed) {
-        build_palette(scratch, work.width_px, work.transparent_index, previous_source, pixels,
-                      depth, plan.region, plan.tree);
+    plan_compact(
+        encoder, scratch, previous_source, pixels, depth, [](uint64_t) {}, plan);
+}
+
+void plan_compact_file_frame(const compact_encoder& encoder, uint8_t* scratch,
+                             const uint8_t* previous_source, uint8_t* pixels, uint32_t depth,
+                             frame_plan& plan) {
+    const uint64_t row_bytes = encoder.work.width_px * 4;
+    if (previous_source == nullptr) {
+        bgrx_to_rgb0(pixels, encoder.work.byte_count);
     }
+    // Each row is turned just before it is compared, while it is in the nearest cache.
+    const auto turn_row = [&](uint64_t row) { bgrx_to_rgb0(pixels + row * row_bytes, row_bytes); };
+    plan_compact(encoder, scratch, previous_source, pixels, depth, turn_row, plan);
 }
 
 void encode_planned_compact_frame(compact_encoder& encoder, const uint8_t* previous_source,

@@ -65,6 +65,12 @@ void finish_compact_stream(compact_encoder& encoder);
 void plan_compact_frame(const compact_encoder& encoder, uint8_t* scratch,
                         const uint8_t* previous_source, const uint8_t* pixels, uint32_t depth,
                         frame_plan& plan);
+// plan_compact_frame for pixels as a frame file holds them (blue, green, red, x), which it turns
+// into red, green, blue, 0 in place, row by row as it compares them with the frame before: one
+// pass over the frame fewer.
+void plan_compact_file_frame(const compact_encoder& encoder, uint8_t* scratch,
+                             const uint8_t* previous_source, uint8_t* pixels, uint32_t depth,
+                             frame_plan& plan);
 // ... and the rest, frame after frame. The held frame goes to outlet once this frame ends it;
 // the new one is held.
 void encode_planned_compact_frame(compact_encoder& encoder, const uint8_t* previous_source,

@@ -33,6 +33,11 @@ constexpr int plane_count = 3;
 // none.
 constexpr int queue_size = plane_count + 1;
 constexpr unsigned max_workers = 3;
+// A frame's pixels are read into memory that starts on a page boundary. In the file they start
+// 54 bytes into a page, and the system's copy out of its file cache took nearly three times as
+// long when the memory started 1 to 12 bytes further into its page (Linux's copy on our bench's
+// AMD processor, under Wine too): as a large block of Wine's heap does, 64 bytes in.
+constexpr size_t page_bytes = 4096;
 
 // A slot goes free → opening → opened (both on the caller's thread) → reading → read →
 // planning → ready, or to failed; a frame that plans nothing ahead goes from reading to ready,
@@ -51,7 +56,7 @@ struct frame_slot {
     const frame_slot* compared_with = nullptr;
     std::string reason;          // why it failed
     frame_file file;             // opened by the caller's thread, read by any
-    sink_block<uint8_t> pixels;  // red, green, blue, 0
+    sink_block<uint8_t> pixels;  // as read (blue, green, red, x), then red, green, blue, 0
     frame_plan plan;
     // A dithered frame's nearest colours, filled ahead for its pixels' colours by the plan
     // step; the default stream's dithering only.
@@ -217,7 +222,7 @@ frame_pipeline::frame_pipeline(const compile_options& options, const std::string
       slots_(slot_store_, options.compact ? 4 : 2),
       lines_(index_text) {
     for (frame_slot& slot : slots_) {
-        slot.pixels.obtain(sink, encoder_.byte_count);
+        slot.pixels.obtain(sink, encoder_.byte_count, page_bytes);
         if (fills_grids_ahead()) {
             slot.grid.obtain(sink);
         }
@@ -274,11 +279,10 @@ task frame_pipeline::claim_ready(unsigned kinds) {
     if ((kinds & plan_task) && !planning_) {
         frame_slot* first = nullptr;
         for (frame_slot& slot : slots_) {
-            const bool compared_read = slot.compared_with == nullptr ||
-                                       slot.compared_with->state == slot_state::read ||
-                                       slot.compared_with->state == slot_state::planning ||
-                                       slot.compared_with->state == slot_state::ready;
-            if (slot.state == slot_state::read && compared_read &&
+            // The frame compared with is put in order by its own plan.
+            const bool compared_ready =
+                slot.compared_with == nullptr || slot.compared_with->state == slot_state::ready;
+            if (slot.state == slot_state::read && compared_ready &&
                 (first == nullptr || slot.frame_number < first->frame_number)) {
                 first = &slot;
             }
@@ -450,7 +454,9 @@ bool frame_pipeline::read_frame(frame_slot& slot) {
     if (!read) {
         return false;
     }
-    bgrx_to_rgb0(slot.pixels.get(), encoder_.byte_count);
+    if (!options_.compact) {
+        bgrx_to_rgb0(slot.pixels.get(), encoder_.byte_count);  // the compact plan turns its own
+    }
     if (!plans_ahead_) {
         plan(slot);  // nothing to make ahead: the plan only says so
     }
@@ -464,7 +470,8 @@ void frame_pipeline::plan(frame_slot& slot) {
     if (options_.compact) {
         const uint8_t* before =
             slot.compared_with != nullptr ? slot.compared_with->pixels.get() : nullptr;
-        plan_compact_frame(compact_, scratch, before, slot.pixels.get(), options_.depth, slot.plan);
+        plan_compact_file_frame(compact_, scratch, before, slot.pixels.get(), options_.depth,
+                                slot.plan);
     } else {
         plan_frame(encoder_, scratch, slot.pixels.get(), options_.depth, options_.dither,
                    slot.plan);

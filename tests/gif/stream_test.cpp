@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gif/gif_encoder.h"
+#include "gif/sink_block.h"
 #include "tests/gif/memory_sink.h"
 #include "tests/gif/test_frames.h"
 
@@ -133,6 +137,22 @@ TEST(gif_stream, every_buffer_goes_back_to_the_sink) {
         EXPECT_EQ(sink.live_blocks, after_start + 2);
     }  // not finished: still gives everything back
     EXPECT_EQ(sink.live_blocks, 0);
+}
+
+TEST(gif_stream, an_aligned_block_starts_at_its_alignment_and_goes_back_whole) {
+    memory_sink sink;  // frees what it is given back: an address inside the block would fail
+    for (const size_t alignment : {size_t{1}, size_t{16}, size_t{4096}}) {
+        for (const size_t count : {size_t{1}, size_t{7}, size_t{10000}}) {
+            SCOPED_TRACE(std::to_string(count) + " aligned to " + std::to_string(alignment));
+            sink_block<uint8_t> block;
+            block.obtain(sink, count, alignment);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % alignment, 0u);
+            EXPECT_EQ(std::count(block.get(), block.get() + count, 0), static_cast<long>(count));
+            std::memset(block.get(), 0xEE, count);  // all of it is the holder's (ASan checks)
+            block.release();
+            EXPECT_EQ(sink.live_blocks, 0);
+        }
+    }
 }
 
 TEST(gif_stream, after_a_failed_write_no_further_byte_reaches_the_sink) {
